@@ -1,0 +1,135 @@
+#include "app/AppSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+QString s_filePath;
+
+QVariant defaultValue(const QString& key)
+{
+    static const QHash<QString, QVariant> defaults = {
+        {"Firmware/Host", "firmware.example.com"},
+        {"Firmware/Port", 21},
+        {"Firmware/User", "quintrel"},
+        {"Firmware/Password", ""},
+        {"Usb/ControllerIds", QStringList{"VID_4B51&PID_0070", "VID_4B51&PID_0071"}},
+        {"Usb/UpdateModeId", "VID_4B51&PID_F070"},
+        {"Links/UserGuide", "https://www.example.com/quintrel-m70/user-guide"},
+        {"Links/Support", "https://www.example.com/support"},
+        {"Links/Website", "https://www.example.com/"},
+        {"Links/Channel", "https://www.example.com/channel"},
+        {"Links/FeedbackEnglish", "https://www.example.com/feedback"},
+        {"Links/FeedbackChinese", "https://www.example.com/zh/feedback"},
+        {"Links/LogHeading", "https://www.example.com/quintrel-m70"},
+        {"Midi/Api", "auto"},
+        {"Hid/Backend", "hidapi"},
+        {"Serial/Port", "/dev/ttyUSB0"},
+    };
+    return defaults.value(key);
+}
+
+QString fromEnvironmentOr(const char* name, const QString& fallback)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? fallback : value;
+}
+
+} // namespace
+
+void AppSettings::setFilePath(const QString& path)
+{
+    s_filePath = path;
+}
+
+QString AppSettings::filePath()
+{
+    if (!s_filePath.isEmpty())
+        return s_filePath;
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+           QStringLiteral("/settings.ini");
+}
+
+AppSettings::AppSettings() : m_settings(filePath(), QSettings::IniFormat) {}
+
+QVariant AppSettings::value(const QString& key) const
+{
+    return m_settings.value(key, defaultValue(key));
+}
+
+void AppSettings::setValue(const QString& key, const QVariant& value)
+{
+    QDir().mkpath(QFileInfo(m_settings.fileName()).absolutePath());
+    m_settings.setValue(key, value);
+    m_settings.sync();
+    QFile::setPermissions(m_settings.fileName(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QString AppSettings::firmwareHost() const
+{
+    return value("Firmware/Host").toString();
+}
+
+int AppSettings::firmwarePort() const
+{
+    return value("Firmware/Port").toInt();
+}
+
+QString AppSettings::firmwareUser() const
+{
+    return value("Firmware/User").toString();
+}
+
+QString AppSettings::firmwarePassword() const
+{
+    return value("Firmware/Password").toString();
+}
+
+QStringList AppSettings::controllerIds() const
+{
+    return value("Usb/ControllerIds").toStringList();
+}
+
+QString AppSettings::updateModeId() const
+{
+    return value("Usb/UpdateModeId").toString();
+}
+
+bool AppSettings::updateModeIds(quint16* vendorId, quint16* productId) const
+{
+    const QString id = updateModeId().toUpper();
+    if (id.size() != 17 || !id.startsWith("VID_") || id.mid(8, 5) != "&PID_")
+        return false;
+    bool vendorOk = false;
+    bool productOk = false;
+    const uint vendor = id.mid(4, 4).toUInt(&vendorOk, 16);
+    const uint product = id.mid(13, 4).toUInt(&productOk, 16);
+    if (!vendorOk || !productOk)
+        return false;
+    *vendorId = quint16(vendor);
+    *productId = quint16(product);
+    return true;
+}
+
+QUrl AppSettings::link(const QString& name) const
+{
+    return QUrl(value(QStringLiteral("Links/") + name).toString());
+}
+
+QString AppSettings::midiApi() const
+{
+    return fromEnvironmentOr("QUINTREL_MIDI_API", value("Midi/Api").toString()).toLower();
+}
+
+QString AppSettings::hidBackend() const
+{
+    return fromEnvironmentOr("QUINTREL_HID", value("Hid/Backend").toString());
+}
+
+QString AppSettings::serialPort() const
+{
+    return value("Serial/Port").toString();
+}

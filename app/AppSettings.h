@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+/// The editor's settings: one INI file ("settings.ini" in the per-user configuration folder,
+/// or the file given with --settings). Every key has a compiled-in default; web and server
+/// defaults are placeholders under example.com. The language setting lives elsewhere (Trans).
+class AppSettings
+{
+public:
+    /// Points every later AppSettings at another file (the --settings option, tests).
+    static void setFilePath(const QString& path);
+    /// The file in use: the one set with setFilePath, else the per-user default.
+    static QString filePath();
+
+    AppSettings();
+
+    QString firmwareHost() const;
+    int firmwarePort() const;
+    QString firmwareUser() const;
+    /// Never log or show this value.
+    QString firmwarePassword() const;
+
+    /// Identity texts of the controller's MIDI function, "VID_XXXX&PID_XXXX" each.
+    QStringList controllerIds() const;
+    /// Identity text of the controller in update mode, "VID_XXXX&PID_XXXX".
+    QString updateModeId() const;
+    /// Vendor and product ID of the update-mode identity; false when the setting is malformed.
+    bool updateModeIds(quint16* vendorId, quint16* productId) const;
+
+    /// A web address from the Links group: UserGuide, Support, Website, Channel,
+    /// FeedbackEnglish, FeedbackChinese, LogHeading.
+    QUrl link(const QString& name) const;
+
+    /// "auto", "alsa" or "jack"; QUINTREL_MIDI_API overrides the setting.
+    QString midiApi() const;
+    /// "hidapi" or "sim:<socket path>"; QUINTREL_HID overrides the setting.
+    QString hidBackend() const;
+    QString serialPort() const;
+
+    /// Writes a value and keeps the file readable by its owner only.
+    void setValue(const QString& key, const QVariant& value);
+    QVariant value(const QString& key) const;
+
+private:
+    QSettings m_settings;
+};

@@ -1,0 +1,160 @@
+#include "app/MainWindow.h"
+
+#include "Version.h"
+#include "i18n/Trans.h"
+#include "midi/DetectionDevice.h"
+#include "model/DataManagement.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QQmlContext>
+#include <QScreen>
+#include <QTimer>
+
+MainWindow* mainWindowInstance = nullptr;
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+{
+    resize(1520, 780);
+    mainWindowInstance = this;
+    connect(this, &MainWindow::s_midiIndata, this, &MainWindow::slotMidiIndata);
+
+    m_dataMgt = new DataManagement(this);
+    m_dataMgt->initDefaultData();
+    connect(m_dataMgt, &DataManagement::s_updateDate, this, &MainWindow::passVersionToFtp,
+            Qt::DirectConnection);
+
+    publishScene();
+
+    m_detectionDevice = new DetectionDevice();
+    connect(m_detectionDevice, &DetectionDevice::s_devTypeAndState, this,
+            &MainWindow::onDevArrivalOrRemove);
+    m_detectionDevice->probeAttachedDevice();
+
+    connect(qApp, &QGuiApplication::screenAdded, this, &MainWindow::screenCountChange);
+    connect(qApp, &QGuiApplication::screenRemoved, this, &MainWindow::screenCountChange);
+    screenCountChange();
+
+    connect(&m_ftp, &MyFtp::downloadComplete, this, &MainWindow::onFirmwareUpdate);
+
+    // Lives until the process ends, like the update it guards.
+    m_updateTimer = new QTimer();
+    connect(m_updateTimer, &QTimer::timeout, this, &MainWindow::timerUpdateSlot);
+}
+
+MainWindow::~MainWindow()
+{
+    m_detectionDevice->deleteLater();
+}
+
+void MainWindow::publishScene()
+{
+    m_trans = new Trans(&m_engine, this);
+    QQmlContext* context = m_engine.rootContext();
+    context->setContextProperty(QStringLiteral("Tran"), m_trans);
+    context->setContextProperty(QStringLiteral("MainLogic"), this);
+    context->setContextProperty(QStringLiteral("DataMgt"), m_dataMgt);
+    context->setContextProperty(QStringLiteral("Ftp"), &m_ftp);
+    context->setContextProperty(QStringLiteral("FirmwareUpdate"), &m_firmwareUpdate);
+    context->setContextProperty(QStringLiteral("FunctionProperty"), &m_functionProperty);
+    m_engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
+}
+
+void MainWindow::passVersionToFtp()
+{
+    QStringList parts;
+    for (const QVariant& number : m_dataMgt->getVerInfo())
+        parts << QString::number(number.toInt());
+    m_ftp.setCurrentVersion(parts.join('.'));
+}
+
+QString MainWindow::colorText(int r, int g, int b)
+{
+    const QColor color(r, g, b);
+    return color.isValid() ? color.name() : QStringLiteral("#000000");
+}
+
+QString MainWindow::rgbtoStr(int r, int g, int b)
+{
+    return colorText(r, g, b);
+}
+
+QString MainWindow::getSoftVersion()
+{
+    return QStringLiteral(QUINTREL_VERSION_STRING);
+}
+
+// Device exchange (filled in by the MIDI link).
+void MainWindow::sendData() {}
+void MainWindow::getData() {}
+void MainWindow::getVerData() {}
+void MainWindow::slotMidiIndata(char* data, int length)
+{
+    Q_UNUSED(data)
+    Q_UNUSED(length)
+}
+void MainWindow::onDevArrivalOrRemove(QString devType, bool isArrival)
+{
+    Q_UNUSED(devType)
+    Q_UNUSED(isArrival)
+}
+
+// Preset files.
+void MainWindow::save() {}
+void MainWindow::saveAs() {}
+void MainWindow::openFile() {}
+
+// Screen scaling.
+double MainWindow::getScalingRate()
+{
+    return 1.0;
+}
+void MainWindow::updateProgra(int x, int y)
+{
+    Q_UNUSED(x)
+    Q_UNUSED(y)
+}
+double MainWindow::getScreenScaleFactor()
+{
+    return 1.0;
+}
+void MainWindow::screenCountChange() {}
+
+// HID firmware update.
+void MainWindow::deleteLaterThread() {}
+void MainWindow::onFirmwareUpdate(QString path)
+{
+    Q_UNUSED(path)
+}
+bool MainWindow::openDev()
+{
+    return false;
+}
+void MainWindow::statUpadate(QString path)
+{
+    Q_UNUSED(path)
+}
+void MainWindow::eraseUpadate(QByteArray data, QString path)
+{
+    Q_UNUSED(data)
+    Q_UNUSED(path)
+}
+void MainWindow::sendFileDate(QString path)
+{
+    Q_UNUSED(path)
+}
+QByteArray MainWindow::getFileSize(QString path)
+{
+    Q_UNUSED(path)
+    return {};
+}
+void MainWindow::sendHidData(QByteArray fileData)
+{
+    Q_UNUSED(fileData)
+}
+QByteArray MainWindow::transmissionData(QString path)
+{
+    Q_UNUSED(path)
+    return {};
+}
+void MainWindow::timerUpdateSlot() {}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "firmware/FirmwareUpdate.h"
+#include "firmware/MyFtp.h"
+#include "ui/FunctionProperty.h"
+
+#include <QByteArray>
+#include <QMainWindow>
+#include <QQmlApplicationEngine>
+#include <QString>
+
+class DataManagement;
+class DetectionDevice;
+class QTimer;
+class Trans;
+
+/// The one object that creates and owns every long-lived object, publishes them to the scene
+/// and carries the scene-facing operations. It is never shown: the visible window is the
+/// scene's own. Each responsibility lives in a small class of its own; this class forwards.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    /// "#rrggbb" of an opaque colour; "#000000" when a component lies outside 0 to 255.
+    static QString colorText(int r, int g, int b);
+
+    DataManagement* dataManagement() const { return m_dataMgt; }
+    QQmlApplicationEngine* engine() { return &m_engine; }
+
+signals:
+    void showHint(bool isSend, bool isSuccess);
+    void s_midiIndata(char* data, int length);
+    void screenChanged();
+    void devStateChanged(bool state);
+    void s_snNum(QString snStr);
+
+public slots:
+    void sendData();
+    void getData();
+    void getVerData();
+    QString rgbtoStr(int r, int g, int b);
+    void save();
+    void saveAs();
+    void openFile();
+    double getScalingRate();
+    void updateProgra(int x, int y);
+    QString getSoftVersion();
+    double getScreenScaleFactor();
+    void deleteLaterThread();
+
+private slots:
+    void slotMidiIndata(char* data, int length);
+    void screenCountChange();
+    void onDevArrivalOrRemove(QString devType, bool isArrival);
+    void onFirmwareUpdate(QString path);
+    bool openDev();
+    void statUpadate(QString path);
+    void eraseUpadate(QByteArray data, QString path);
+    void sendFileDate(QString path);
+    QByteArray getFileSize(QString path);
+    void sendHidData(QByteArray fileData);
+    QByteArray transmissionData(QString path);
+    void timerUpdateSlot();
+
+private:
+    void publishScene();
+    void passVersionToFtp();
+
+    QTimer* m_updateTimer = nullptr;
+    DataManagement* m_dataMgt = nullptr;
+    QQmlApplicationEngine m_engine;
+    MyFtp m_ftp;
+    FirmwareUpdate m_firmwareUpdate;
+    FunctionProperty m_functionProperty;
+    DetectionDevice* m_detectionDevice = nullptr;
+    Trans* m_trans = nullptr;
+};
+
+/// The one MainWindow of the process; the MIDI input hand-over emits s_midiIndata on it.
+extern MainWindow* mainWindowInstance;

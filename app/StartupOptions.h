@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// The editor's command line. Parsed before the application object exists, so that
+/// --version and --help print and end without touching the display or the log.
+class StartupOptions
+{
+public:
+    static StartupOptions parse(const QStringList& arguments);
+
+    bool showVersion = false;
+    bool showHelp = false;
+    bool demo = false;
+    QString settingsFile;
+    /// Empty when the command line is valid.
+    QString error;
+
+    static QString helpText();
+    static QString versionText();
+};

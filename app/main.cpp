@@ -1,0 +1,56 @@
+#include "app/AppSettings.h"
+#include "app/LogWriter.h"
+#include "app/MainWindow.h"
+#include "app/SingleInstanceGuard.h"
+#include "app/StartupOptions.h"
+#include "ui/ColorPalette.h"
+
+#include <QApplication>
+#include <QtQml>
+#include <cstdio>
+
+namespace {
+
+QStringList argumentList(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const StartupOptions options = StartupOptions::parse(argumentList(argc, argv));
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n%s", qPrintable(options.error),
+                     qPrintable(StartupOptions::helpText()));
+        return 2;
+    }
+    if (options.showHelp || options.showVersion) {
+        const QString text = options.showHelp ? StartupOptions::helpText()
+                                              : StartupOptions::versionText() + '\n';
+        std::fputs(qPrintable(text), stdout);
+        return 0;
+    }
+    QApplication::setApplicationName(QStringLiteral("quintrel-editor"));
+    QApplication::setOrganizationName(QStringLiteral("Kalvor"));
+    QApplication::setApplicationVersion(StartupOptions::versionText());
+    if (!options.settingsFile.isEmpty())
+        AppSettings::setFilePath(options.settingsFile);
+
+    const QString instanceKey = QStringLiteral("Kalvor Quintrel M70");
+    if (SingleInstanceGuard::isAnotherInstanceRunning(instanceKey))
+        return 0;
+
+    qmlRegisterType<ColorPalette>("ColorP", 1, 0, "ColorPalette");
+    QApplication app(argc, argv);
+
+    installLogHandler(QStringLiteral("Log"), 1024, true);
+    qDebug() << Q_FUNC_INFO << "================progress start================";
+
+    MainWindow window;
+    return app.exec();
+}

@@ -1,0 +1,3 @@
+#include "firmware/FirmwareUpdate.h"
+
+FirmwareUpdate::FirmwareUpdate(QObject* parent) : QObject(parent) {}

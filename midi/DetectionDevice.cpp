@@ -1,0 +1,5 @@
+#include "midi/DetectionDevice.h"
+
+DetectionDevice::DetectionDevice(QObject* parent) : QObject(parent) {}
+
+void DetectionDevice::probeAttachedDevice() {}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+/// Where the tests find the project's files and the built programs.
+namespace TestPaths {
+inline QString sourceDir() { return QStringLiteral(QUINTREL_SOURCE_DIR); }
+inline QString binDir() { return QStringLiteral(QUINTREL_BIN_DIR); }
+inline QString dataDir() { return QStringLiteral(QUINTREL_TEST_DATA_DIR); }
+inline QString editor() { return binDir() + QStringLiteral("/quintrel-editor"); }
+inline QString simulator() { return binDir() + QStringLiteral("/quintrel-sim"); }
+} // namespace TestPaths

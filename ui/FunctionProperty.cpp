@@ -1,0 +1,3 @@
+#include "ui/FunctionProperty.h"
+
+FunctionProperty::FunctionProperty(QObject* parent) : QObject(parent) {}
