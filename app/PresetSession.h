@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/PresetDialogs.h"
+
+#include <QString>
+#include <memory>
+
+class DataManagement;
+
+/// The scene's "Open", "Save" and "Save As" commands: asks for file names, remembers the
+/// path of the last save and moves the configuration between DataManagement and preset
+/// files (PresetFile).
+class PresetSession
+{
+public:
+    explicit PresetSession(std::unique_ptr<PresetDialogs> dialogs);
+
+    /// Saves to the path of the last save; asks for one first when there is none yet.
+    void save(const DataManagement& data);
+    /// Always asks for a path, remembers it and saves there.
+    void saveAs(const DataManagement& data);
+    /// Asks for a preset file and loads it into @p data. The remembered save path stays as
+    /// it is; a file that cannot be read leaves @p data untouched.
+    void openFile(DataManagement& data);
+
+    /// Path of the last save (empty until a save dialog was answered).
+    QString filePath() const { return m_filePath; }
+
+private:
+    void writePreset(const DataManagement& data);
+
+    std::unique_ptr<PresetDialogs> m_dialogs;
+    QString m_filePath;
+};

@@ -1,0 +1,37 @@
+#include "app/WidgetPresetDialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QWidget>
+
+WidgetPresetDialogs::WidgetPresetDialogs(QWidget* owner) : m_owner(owner) {}
+
+QString WidgetPresetDialogs::askSaveFileName()
+{
+    // The texts belong to the main window's translation context, where the scene's file
+    // commands live.
+    return QFileDialog::getSaveFileName(
+        m_owner, QCoreApplication::translate("MainWindow", "Save File"), QString(),
+        QCoreApplication::translate("MainWindow", "stm (*.stm)"));
+}
+
+QString WidgetPresetDialogs::askOpenFileName()
+{
+    return QFileDialog::getOpenFileName(m_owner);
+}
+
+void WidgetPresetDialogs::showSaveError(const QString& path, const QString& reason)
+{
+    const QString text =
+        QCoreApplication::translate("MainWindow", "The preset could not be saved to %1.")
+            .arg(QDir::toNativeSeparators(path));
+    auto* box = new QMessageBox(QMessageBox::Warning,
+                                QCoreApplication::translate("MainWindow", "Save File"), text,
+                                QMessageBox::Ok, m_owner);
+    box->setInformativeText(reason);
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/PresetDialogs.h"
+
+#include <QPointer>
+
+class QWidget;
+
+/// The preset dialogs on Qt Widgets: QFileDialog for the file names and a window-modal
+/// QMessageBox, opened without a nested event loop, for a failed save. All of them are
+/// owned by the given window.
+class WidgetPresetDialogs : public PresetDialogs
+{
+public:
+    explicit WidgetPresetDialogs(QWidget* owner);
+
+    QString askSaveFileName() override;
+    QString askOpenFileName() override;
+    void showSaveError(const QString& path, const QString& reason) override;
+
+private:
+    QPointer<QWidget> m_owner;
+};
