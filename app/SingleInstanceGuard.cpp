@@ -1,7 +1,175 @@
 #include "app/SingleInstanceGuard.h"
 
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QWindow>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+const char s_showRequest[] = "show\n";
+const int s_connectTimeoutMs = 1000;
+// A running instance may be between its claim and its first served connection (it is
+// starting at the same moment); it gets this long to answer before the start gives up.
+const int s_answerTimeoutMs = 10000;
+const int s_retryIntervalMs = 50;
+// sockaddr_un holds 108 bytes; stay clear of the limit.
+const int s_maxSocketPathLength = 100;
+
+QString s_key;
+// Destroyed at normal exit, which removes the lock file; after a crash the file names a
+// dead process and the next claim takes it over.
+std::unique_ptr<QLockFile> s_lock;
+
+enum class Claim
+{
+    Taken,
+    HeldElsewhere,
+    Unavailable
+};
+
+Claim claim(const QString& key)
+{
+    auto lock = std::make_unique<QLockFile>(SingleInstanceGuard::lockFilePath(key));
+    lock->setStaleLockTime(0); // stale only when its process is gone, never by age
+    if (lock->tryLock(0)) {
+        s_lock = std::move(lock);
+        return Claim::Taken;
+    }
+    return lock->error() == QLockFile::LockFailedError ? Claim::HeldElsewhere : Claim::Unavailable;
+}
+
+bool askToShow(const QString& name)
+{
+    QLocalSocket socket;
+    socket.connectToServer(name, QIODevice::WriteOnly);
+    if (!socket.waitForConnected(s_connectTimeoutMs))
+        return false;
+    socket.write(s_showRequest);
+    socket.waitForBytesWritten(s_connectTimeoutMs);
+    socket.disconnectFromServer();
+    return true;
+}
+
+QString runtimeFolder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return folder.isEmpty() ? QDir::tempPath() : folder;
+}
+
+QString instanceBaseName(const QString& key)
+{
+    QString name = key;
+    for (QChar& c : name) {
+        if (!c.isLetterOrNumber())
+            c = QLatin1Char('-');
+    }
+    return name + QLatin1Char('-') + QString::number(::getuid());
+}
+
+void showWindow()
+{
+    const QString title = QString::fromLatin1(SingleInstanceGuard::windowTitle());
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->title() != title)
+            continue;
+        window->showNormal();
+        window->raise();
+        window->requestActivate();
+        qDebug() << "Another start asked for the window: brought it to the front";
+        return;
+    }
+    qDebug() << "Another start asked for the window, but none is titled" << title;
+}
+
+void serve(QLocalSocket* socket)
+{
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+        if (!socket->canReadLine())
+            return;
+        if (socket->readLine() == s_showRequest)
+            showWindow();
+        socket->disconnectFromServer();
+    });
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+} // namespace
+
+const char* SingleInstanceGuard::windowTitle()
+{
+    return "kalvorDesk2widonw";
+}
+
+QString SingleInstanceGuard::serverName(const QString& key)
+{
+    const QString path =
+        runtimeFolder() + QLatin1Char('/') + instanceBaseName(key) + QStringLiteral(".socket");
+    if (path.toLocal8Bit().size() <= s_maxSocketPathLength)
+        return path;
+    return QDir::tempPath() + QLatin1Char('/') + instanceBaseName(key) + QStringLiteral(".socket");
+}
+
+QString SingleInstanceGuard::lockFilePath(const QString& key)
+{
+    return runtimeFolder() + QLatin1Char('/') + instanceBaseName(key) + QStringLiteral(".lock");
+}
+
 bool SingleInstanceGuard::isAnotherInstanceRunning(const QString& key)
 {
-    Q_UNUSED(key)
-    return false;
+    s_key = key;
+    const QString name = serverName(key);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        switch (claim(key)) {
+        case Claim::Taken:
+            // Whatever still answers to the name belongs to a process that lost the claim.
+            QLocalServer::removeServer(name);
+            return false;
+        case Claim::Unavailable:
+            // No lock can be taken here: fall back on the socket alone.
+            if (askToShow(name))
+                return true;
+            QLocalServer::removeServer(name);
+            return false;
+        case Claim::HeldElsewhere:
+            if (askToShow(name))
+                return true;
+            break;
+        }
+        if (waited.elapsed() > s_answerTimeoutMs) {
+            qWarning() << "Another instance holds" << lockFilePath(key) << "but does not answer";
+            return true;
+        }
+        QThread::msleep(s_retryIntervalMs);
+    }
+}
+
+bool SingleInstanceGuard::startListening()
+{
+    if (s_key.isEmpty())
+        return false;
+    const QString name = serverName(s_key);
+    auto* server = new QLocalServer(QCoreApplication::instance());
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    QLocalServer::removeServer(name);
+    if (!server->listen(name)) {
+        qWarning() << "Cannot serve" << name << "for later starts:" << server->errorString();
+        delete server;
+        return false;
+    }
+    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
+        while (QLocalSocket* socket = server->nextPendingConnection())
+            serve(socket);
+    });
+    return true;
 }
