@@ -50,6 +50,7 @@ int main(int argc, char** argv)
 
     installLogHandler(QStringLiteral("Log"), 1024, true);
     qDebug() << Q_FUNC_INFO << "================progress start================";
+    SingleInstanceGuard::startListening();
 
     MainWindow window;
     return app.exec();
