@@ -44,7 +44,9 @@ bool PresetFile::write(const QString& path, const QByteArray& image, QString* er
         return false;
     }
     const QByteArray record = buildRecord(image);
-    if (file.write(record) != record.size()) {
+    // Flush before committing: commit() does not see an error that only shows up when its
+    // own close flushes the buffer, and would rename a truncated file over the old one.
+    if (file.write(record) != record.size() || !file.flush()) {
         setError(errorText, file.errorString());
         file.cancelWriting();
         return false;
