@@ -1,0 +1,97 @@
+#include "app/JackServerProcess.h"
+
+#include <QDeadlineTimer>
+#include <jack/jack.h>
+
+namespace {
+
+void silentJackMessage(const char*) {}
+
+// libjack reports every failed connection attempt on standard error; a probe expects to fail
+// until the server is up, so its messages are muted for the duration of the attempt.
+class MutedJackMessages
+{
+public:
+    MutedJackMessages() : m_error(jack_error_callback), m_info(jack_info_callback)
+    {
+        jack_set_error_function(silentJackMessage);
+        jack_set_info_function(silentJackMessage);
+    }
+    ~MutedJackMessages()
+    {
+        jack_set_error_function(m_error);
+        jack_set_info_function(m_info);
+    }
+    MutedJackMessages(const MutedJackMessages&) = delete;
+    MutedJackMessages& operator=(const MutedJackMessages&) = delete;
+
+private:
+    void (*m_error)(const char*);
+    void (*m_info)(const char*);
+};
+
+} // namespace
+
+JackServerProcess::~JackServerProcess()
+{
+    stop();
+}
+
+bool JackServerProcess::isServerRunning(const QString& serverName)
+{
+    const MutedJackMessages muted;
+    const QByteArray server = serverName.toLocal8Bit();
+    jack_status_t status = jack_status_t(0);
+    jack_client_t* client =
+        server.isEmpty()
+            ? jack_client_open("quintrel-probe", JackNoStartServer, &status)
+            : jack_client_open("quintrel-probe", jack_options_t(JackNoStartServer | JackServerName),
+                               &status, server.constData());
+    if (!client)
+        return false;
+    jack_client_close(client);
+    return true;
+}
+
+bool JackServerProcess::start(const QString& serverName, int timeoutMs)
+{
+    stop();
+    m_name = serverName;
+    m_error.clear();
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral("jackd"),
+                    {QStringLiteral("--no-realtime"), QStringLiteral("-n"), serverName,
+                     QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"),
+                     QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("256")});
+    if (!m_process.waitForStarted(timeoutMs)) {
+        m_error = QStringLiteral("cannot run jackd: %1").arg(m_process.errorString());
+        return false;
+    }
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (isServerRunning(serverName))
+            return true;
+        // Doubles as the pause between probes; returns early when jackd gives up.
+        if (m_process.waitForFinished(50)) {
+            m_error = QStringLiteral("jackd ended with code %1: %2")
+                          .arg(m_process.exitCode())
+                          .arg(QString::fromLocal8Bit(m_process.readAll()).trimmed());
+            return false;
+        }
+    }
+    m_error = QStringLiteral("jackd did not answer within %1 ms: %2")
+                  .arg(timeoutMs)
+                  .arg(QString::fromLocal8Bit(m_process.readAll()).trimmed());
+    stop();
+    return false;
+}
+
+void JackServerProcess::stop()
+{
+    m_process.stopByPid();
+}
+
+bool JackServerProcess::isRunning() const
+{
+    return m_process.state() != QProcess::NotRunning;
+}

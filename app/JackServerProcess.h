@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/ChildProcess.h"
+
+#include <QString>
+
+/// A JACK server run by this process: `jackd --no-realtime -n <name> -d dummy`, with no sound
+/// hardware. The demo mode and the end-to-end tests use it; it stops with its owner (and, on
+/// Linux, when the owner dies).
+class JackServerProcess
+{
+public:
+    JackServerProcess() = default;
+    ~JackServerProcess();
+    JackServerProcess(const JackServerProcess&) = delete;
+    JackServerProcess& operator=(const JackServerProcess&) = delete;
+
+    /// True when a JACK client can connect right now to the server `serverName`, or to the
+    /// server JACK_DEFAULT_SERVER names (else "default") when `serverName` is empty. Never
+    /// starts a server and prints nothing.
+    static bool isServerRunning(const QString& serverName = QString());
+
+    /// Starts jackd under `serverName` and waits up to `timeoutMs` until a client can connect.
+    /// False, with errorText() and jackd's output, when it does not come up.
+    bool start(const QString& serverName, int timeoutMs = 10000);
+
+    /// Stops the server by its process id and waits for it. Does nothing when not running.
+    void stop();
+
+    bool isRunning() const;
+    QString name() const { return m_name; }
+    QString errorText() const { return m_error; }
+
+private:
+    ChildProcess m_process;
+    QString m_name;
+    QString m_error;
+};

@@ -1,0 +1,173 @@
+#include "sim/SimController.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr int requestLength = 8;
+constexpr int shortReplyLength = 100;
+constexpr quint8 unknownReplyCommand = 0x7A;
+
+constexpr int headerLength = 7;
+
+const QList<QPair<SimController::Fault, QString>>& faultTable()
+{
+    using Fault = SimController::Fault;
+    static const QList<QPair<Fault, QString>> table = {
+        {Fault::None, QStringLiteral("none")},
+        {Fault::NoReply, QStringLiteral("no-reply")},
+        {Fault::ShortReply, QStringLiteral("short-reply")},
+        {Fault::UnknownReply, QStringLiteral("unknown-reply")},
+        {Fault::RejectedErase, QStringLiteral("rejected-erase")},
+        {Fault::HidSilence, QStringLiteral("hid-silence")},
+        {Fault::SlowHid, QStringLiteral("slow-hid")},
+    };
+    return table;
+}
+
+QByteArray messageHeader(quint8 command)
+{
+    QByteArray header = QByteArray::fromHex("f000000000206f");
+    header[1] = char(command);
+    return header;
+}
+
+} // namespace
+
+SimController::SimController(const QByteArray& image)
+    : m_image(image.leftJustified(imageSize, '\0', true))
+{
+}
+
+SimController::Reaction SimController::handleMessage(const QByteArray& message)
+{
+    Reaction reaction;
+    if (!hasSignature(message)) {
+        reaction.note = QStringLiteral("ignored a message of %1 bytes without the controller's "
+                                       "signature")
+                            .arg(message.size());
+        return reaction;
+    }
+    const auto command = static_cast<quint8>(message.at(1));
+    if (command == ConfigurationWrite)
+        return takeConfiguration(message);
+    if (message.size() != requestLength) {
+        reaction.note = QStringLiteral("ignored command %1 of %2 bytes")
+                            .arg(command, 2, 16, QLatin1Char('0'))
+                            .arg(message.size());
+        return reaction;
+    }
+    if (command == UpdateModeRequest) {
+        reaction.updateModeRequested = true;
+        reaction.note = QStringLiteral("update-mode request");
+        return reaction;
+    }
+    if (command != ConfigurationRequest && command != VersionRequest) {
+        reaction.note =
+            QStringLiteral("ignored unknown command %1").arg(command, 2, 16, QLatin1Char('0'));
+        return reaction;
+    }
+    if (m_fault == Fault::NoReply) {
+        reaction.note = QStringLiteral("left a request unanswered (fault no-reply)");
+        return reaction;
+    }
+    if (command == ConfigurationRequest) {
+        reaction.replies << configurationReply();
+        reaction.note = QStringLiteral("answered the configuration request");
+    } else {
+        reaction.replies << versionReply() << withReplyFault(serialMessage(m_serial));
+        reaction.note = QStringLiteral("answered the version request");
+    }
+    return reaction;
+}
+
+SimController::Reaction SimController::takeConfiguration(const QByteArray& message)
+{
+    Reaction reaction;
+    if (message.size() != imageSize) {
+        reaction.note =
+            QStringLiteral("ignored a configuration write of %1 bytes").arg(message.size());
+        return reaction;
+    }
+    m_image = message;
+    reaction.configurationTaken = true;
+    reaction.note = QStringLiteral("took a configuration write");
+    return reaction;
+}
+
+QByteArray SimController::configurationReply() const
+{
+    QByteArray reply = m_image;
+    reply.replace(0, headerLength, messageHeader(ConfigurationRequest));
+    reply[imageSize - 1] = char(0xF7);
+    if (m_fault == Fault::ShortReply)
+        reply = reply.left(shortReplyLength) + char(0xF7);
+    return withReplyFault(reply);
+}
+
+QByteArray SimController::versionReply() const
+{
+    QByteArray reply = messageHeader(VersionRequest).left(5);
+    reply += char(m_version.major);
+    reply += char(m_version.minor);
+    reply += char(m_version.patch);
+    reply += char(0xF7);
+    return withReplyFault(reply);
+}
+
+QByteArray SimController::serialMessage(const QByteArray& serial)
+{
+    QByteArray message = messageHeader(SerialNumber) + serial;
+    if (serial.size() < serialMaxBytes)
+        message += '\0';
+    message += char(0xF7);
+    return message;
+}
+
+QByteArray SimController::withReplyFault(QByteArray reply) const
+{
+    if (m_fault == Fault::UnknownReply && reply.size() > 1)
+        reply[1] = char(unknownReplyCommand);
+    return reply;
+}
+
+// Bytes 2 and 3 are not checked: a configuration write carries the image's own bytes there.
+bool SimController::hasSignature(const QByteArray& message)
+{
+    return message.size() >= requestLength && quint8(message.at(0)) == 0xF0 &&
+           message.mid(4, 3) == QByteArray::fromHex("00206f") && quint8(message.back()) == 0xF7;
+}
+
+std::optional<SimController::Fault> SimController::faultFromName(const QString& name)
+{
+    for (const auto& entry : faultTable()) {
+        if (entry.second == name)
+            return entry.first;
+    }
+    return std::nullopt;
+}
+
+QStringList SimController::faultNames()
+{
+    QStringList names;
+    for (const auto& entry : faultTable())
+        names << entry.second;
+    return names;
+}
+
+std::optional<SimController::Version> SimController::versionFromText(const QString& text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    quint8 numbers[3];
+    for (int i = 0; i < 3; ++i) {
+        const int number = match.captured(i + 1).toInt();
+        if (number > 127)
+            return std::nullopt;
+        numbers[i] = quint8(number);
+    }
+    return Version{numbers[0], numbers[1], numbers[2]};
+}

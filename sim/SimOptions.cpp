@@ -1,0 +1,104 @@
+#include "sim/SimOptions.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+QCommandLineOption valueOption(const char* name, const char* description, const char* value)
+{
+    return {QString::fromLatin1(name), QString::fromLatin1(description),
+            QString::fromLatin1(value)};
+}
+
+} // namespace
+
+SimOptions SimOptions::parse(const QStringList& arguments)
+{
+    const QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
+    const QCommandLineOption name = valueOption("name", "JACK client name.", "text");
+    const QCommandLineOption preset = valueOption("preset", "Start from a preset file.", "file");
+    const QCommandLineOption version = valueOption("version", "Firmware version.", "A.B.C");
+    const QCommandLineOption serial = valueOption("serial", "Serial number.", "text");
+    const QCommandLineOption control = valueOption("control-socket", "Control socket.", "path");
+    const QCommandLineOption hid = valueOption("hid-socket", "HID socket.", "path");
+    const QCommandLineOption firmware = valueOption("firmware-out", "Firmware file.", "file");
+    const QCommandLineOption fault = valueOption("fault", "Fault to show.", "name");
+    const QCommandLineOption unplugged(QStringLiteral("unplugged"), "Start without MIDI ports.");
+    QCommandLineParser parser;
+    parser.addOptions(
+        {help, name, preset, version, serial, control, hid, firmware, fault, unplugged});
+
+    SimOptions options;
+    if (!parser.parse(arguments)) {
+        options.error = parser.errorText();
+        return options;
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        options.error = QStringLiteral("unexpected argument: %1")
+                            .arg(parser.positionalArguments().constFirst());
+        return options;
+    }
+    options.showHelp = parser.isSet(help);
+    if (parser.isSet(name))
+        options.clientName = parser.value(name);
+    options.presetFile = parser.value(preset);
+    options.controlSocket = parser.value(control);
+    options.hidSocket = parser.value(hid);
+    options.firmwareOut = parser.value(firmware);
+    options.unplugged = parser.isSet(unplugged);
+    if (parser.isSet(version)) {
+        const auto parsed = SimController::versionFromText(parser.value(version));
+        if (!parsed) {
+            options.error = QStringLiteral("--version wants A.B.C, three numbers 0 to 127, not "
+                                           "\"%1\"")
+                                .arg(parser.value(version));
+            return options;
+        }
+        options.version = *parsed;
+    }
+    if (parser.isSet(serial)) {
+        options.serial = parser.value(serial).toUtf8();
+        if (options.serial.size() > SimController::serialMaxBytes) {
+            options.error = QStringLiteral("--serial takes at most %1 bytes of UTF-8")
+                                .arg(SimController::serialMaxBytes);
+            return options;
+        }
+    }
+    if (parser.isSet(fault)) {
+        const auto parsed = SimController::faultFromName(parser.value(fault));
+        if (!parsed) {
+            options.error = QStringLiteral("unknown fault \"%1\"; known faults: %2")
+                                .arg(parser.value(fault),
+                                     SimController::faultNames().join(QStringLiteral(", ")));
+            return options;
+        }
+        options.fault = *parsed;
+    }
+    if (options.clientName.isEmpty())
+        options.error = QStringLiteral("--name must not be empty");
+    return options;
+}
+
+QString SimOptions::helpText()
+{
+    return QStringLiteral(
+        "Usage: quintrel-sim [options]\n"
+        "Simulated Kalvor Quintrel M70 controller on JACK MIDI (the server JACK_DEFAULT_SERVER\n"
+        "names).\n"
+        "\n"
+        "Options:\n"
+        "  --name TEXT            JACK client name (default \"Kalvor Quintrel M70\")\n"
+        "  --preset FILE.stm      start from a preset file instead of the built-in pattern\n"
+        "  --version A.B.C        firmware version reported (default 1.2.3)\n"
+        "  --serial TEXT          serial number reported (default \"KQ70-000001\", <= 13 bytes)\n"
+        "  --control-socket PATH  also accept control lines on a local socket at PATH\n"
+        "  --hid-socket PATH      where update mode serves HID (not available yet)\n"
+        "  --firmware-out FILE    where update mode writes received firmware (not available yet)\n"
+        "  --fault NAME           none | no-reply | short-reply | unknown-reply |\n"
+        "                         rejected-erase | hid-silence | slow-hid\n"
+        "  --unplugged            start without MIDI ports\n"
+        "  -h, --help             show this help and exit\n"
+        "\n"
+        "Control lines (standard input, and the control socket), one answer line each:\n"
+        "  unplug | plug | serial TEXT | dump | fault NAME | quit\n");
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "sim/SimController.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+/// The simulator's command line.
+class SimOptions
+{
+public:
+    /// Parses the arguments (the program name first). Sets `error` when they are invalid.
+    static SimOptions parse(const QStringList& arguments);
+    static QString helpText();
+
+    QString clientName = QStringLiteral("Kalvor Quintrel M70");
+    QString presetFile;
+    SimController::Version version;
+    QByteArray serial = "KQ70-000001";
+    QString controlSocket;
+    /// Kept for update mode, which serves HID there and writes the firmware there.
+    QString hidSocket;
+    QString firmwareOut;
+    SimController::Fault fault = SimController::Fault::None;
+    bool unplugged = false;
+    bool showHelp = false;
+    /// Empty when the command line is valid.
+    QString error;
+};

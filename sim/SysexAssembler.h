@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+/// Joins the bytes of incoming MIDI events into whole system-exclusive messages. A sender may
+/// deliver one message in several events (ALSA bridges cut them into 256-byte pieces), so a
+/// message is complete only at its F7. Real-time bytes inside a message are skipped; any other
+/// status byte abandons the message, as MIDI prescribes.
+class SysexAssembler
+{
+public:
+    /// Longest message kept; anything longer is dropped whole rather than truncated.
+    static constexpr int maxLength = 64 * 1024;
+
+    /// Feeds the bytes of one event and returns the messages they complete, F0 to F7 each.
+    QList<QByteArray> feed(const QByteArray& bytes);
+
+    /// Forgets a message in progress (the port went away).
+    void reset();
+
+private:
+    QByteArray m_pending;
+    bool m_inside = false;
+    bool m_overflow = false;
+};

@@ -1,0 +1,65 @@
+#include "sim/ControlChannel.h"
+#include "sim/SimImage.h"
+#include "sim/SimOptions.h"
+#include "sim/Simulator.h"
+#include "sim/UnavailableUpdateMode.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+int fail(const QString& message, int code)
+{
+    std::fprintf(stderr, "quintrel-sim: %s\n", qPrintable(message));
+    return code;
+}
+
+QByteArray startImage(const SimOptions& options, QString* error)
+{
+    if (options.presetFile.isEmpty())
+        return SimImage::builtIn();
+    return SimImage::fromPresetFile(options.presetFile, error);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quintrel-sim"));
+
+    const SimOptions options = SimOptions::parse(QCoreApplication::arguments());
+    if (!options.error.isEmpty())
+        return fail(options.error + QStringLiteral("\n\n") + SimOptions::helpText(), 2);
+    if (options.showHelp) {
+        std::fputs(qPrintable(SimOptions::helpText()), stdout);
+        return 0;
+    }
+    QString error;
+    const QByteArray image = startImage(options, &error);
+    if (image.isEmpty())
+        return fail(error, 2);
+
+    // Update mode plugs in here: an UpdateModeService that serves HID on options.hidSocket
+    // and writes the firmware to options.firmwareOut replaces this stand-in.
+    UnavailableUpdateMode updateMode;
+    Simulator simulator(options, image, &updateMode);
+    ControlChannel control([&simulator](const QString& line) { return simulator.execute(line); });
+    QObject::connect(&simulator, &Simulator::event, &ControlChannel::printLine);
+    QObject::connect(&simulator, &Simulator::quitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    QObject::connect(&simulator, &Simulator::fatalError, &app, [](const QString& message) {
+        fail(message, 1);
+        QCoreApplication::exit(1);
+    });
+
+    if (!options.controlSocket.isEmpty() && !control.listen(options.controlSocket, &error))
+        return fail(error, 1);
+    if (!simulator.start(&error))
+        return fail(error, 1);
+    control.readStandardInput();
+    ControlChannel::printLine(QStringLiteral("ready"));
+    return app.exec();
+}
