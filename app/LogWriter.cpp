@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QMutex>
 #include <QStandardPaths>
-#include <QTextStream>
 #include <QUrl>
 #include <cstdio>
 
@@ -95,7 +94,6 @@ struct OpenFile
 {
     QMutex mutex;
     QFile file;
-    QTextStream stream;
     qint64 written = 0;
 };
 
@@ -135,22 +133,21 @@ void mirror(const QString& plainLine)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
 }
 
+/// Appends UTF-8 text and hands it to the system at once, so a crash loses nothing.
+void writeText(QFile& file, const QString& text)
+{
+    file.write(text.toUtf8());
+    file.flush();
+}
+
 /// Opens the file for appending; a new (or empty) file gets the page header first.
-bool openForAppend(QFile& file, QTextStream& stream)
+bool openForAppend(QFile& file)
 {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;
-    stream.setDevice(&file);
-    stream.setCodec("UTF-8");
     if (file.size() == 0)
-        stream << configuration().header << s_endOfLine;
+        writeText(file, configuration().header + QLatin1String(s_endOfLine));
     return true;
-}
-
-void closeKeptFile(OpenFile& state)
-{
-    state.stream.setDevice(nullptr);
-    state.file.close();
 }
 
 void writeKeptOpen(const QString& path, const QString& element)
@@ -158,18 +155,16 @@ void writeKeptOpen(const QString& path, const QString& element)
     OpenFile& state = openFile();
     QMutexLocker locker(&state.mutex);
     if (state.file.fileName() != path || !state.file.isOpen()) {
-        closeKeptFile(state);
+        state.file.close();
         state.file.setFileName(path);
-        openForAppend(state.file, state.stream);
+        openForAppend(state.file);
     }
-    if (state.file.isOpen()) {
-        state.stream << element;
-        state.stream.flush();
-    }
+    if (state.file.isOpen())
+        writeText(state.file, element);
     state.written += element.size();
     if (state.written >= s_reopenThreshold) {
-        closeKeptFile(state);
-        openForAppend(state.file, state.stream);
+        state.file.close();
+        openForAppend(state.file);
     }
 }
 
@@ -177,11 +172,8 @@ void writePerMessage(const QString& path, const QString& element)
 {
     QMutexLocker locker(&perMessageMutex());
     QFile file(path);
-    QTextStream stream;
-    if (openForAppend(file, stream)) {
-        stream << element;
-        stream.flush();
-    }
+    if (openForAppend(file))
+        writeText(file, element);
 }
 
 void trimFolder(const QString& folder, int maxFiles)
@@ -311,7 +303,7 @@ void LogWriter::closeFile()
 {
     OpenFile& state = openFile();
     QMutexLocker locker(&state.mutex);
-    closeKeptFile(state);
+    state.file.close();
     state.file.setFileName(QString());
     state.written = 0;
 }
