@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -65,6 +66,7 @@ class tst_PresetFile : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
 
     void defaultRecordMatchesGolden();
@@ -81,6 +83,11 @@ private:
     QScopedPointer<DataManagement> m_data;
     QScopedPointer<QTemporaryDir> m_dir;
 };
+
+void tst_PresetFile::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
 
 void tst_PresetFile::init()
 {

@@ -1,0 +1,260 @@
+#include "app/PresetSession.h"
+#include "app/WidgetPresetDialogs.h"
+#include "model/DataManagement.h"
+#include "model/PresetFile.h"
+#include "support/FakePresetDialogs.h"
+#include "support/MessageCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_PresetSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void saveAsksOnceThenReusesPath();
+    void saveAsAlwaysAsks();
+    void cancelWritesNothing_data();
+    void cancelWritesNothing();
+    void openFileKeepsSavePath();
+    void openCancelledChangesNothing();
+    void openUnreadableLeavesImage();
+    void failedSaveTellsUser_data();
+    void failedSaveTellsUser();
+    void errorBoxIsWindowModalAndDoesNotBlock();
+
+private:
+    QStringList filesInDir() const { return QDir(m_dir->path()).entryList(QDir::Files); }
+    QByteArray recordOfImage() const { return PresetFile::buildRecord(m_data->imageData()); }
+
+    QScopedPointer<QTemporaryDir> m_dir;
+    QScopedPointer<DataManagement> m_data;
+    FakePresetDialogs* m_dialogs = nullptr; // owned by m_session
+    QScopedPointer<PresetSession> m_session;
+};
+
+void tst_PresetSession::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void tst_PresetSession::init()
+{
+    m_dir.reset(new QTemporaryDir);
+    QVERIFY(m_dir->isValid());
+    m_data.reset(new DataManagement);
+    m_data->initDefaultData();
+    auto dialogs = std::make_unique<FakePresetDialogs>();
+    m_dialogs = dialogs.get();
+    m_session.reset(new PresetSession(std::move(dialogs)));
+}
+
+void tst_PresetSession::saveAsksOnceThenReusesPath()
+{
+    const QString path = m_dir->filePath("a.stm");
+    m_dialogs->saveAnswers = QStringList{path};
+    MessageCapture messages;
+    m_session->save(*m_data);
+    QCOMPARE(m_dialogs->saveAsked, 1);
+    QCOMPARE(m_session->filePath(), path);
+    QCOMPARE(readAll(path), recordOfImage());
+    QCOMPARE(messages.lines(), QStringList{"m_filePath \"" + path + "\""});
+
+    m_data->setWalkingSequencer("SeqTempo", 90);
+    m_session->save(*m_data);
+    QCOMPARE(m_dialogs->saveAsked, 1);
+    QCOMPARE(readAll(path), recordOfImage());
+    QVERIFY(m_dialogs->saveErrors.isEmpty());
+}
+
+void tst_PresetSession::saveAsAlwaysAsks()
+{
+    const QString first = m_dir->filePath("first.stm");
+    const QString second = m_dir->filePath("second.stm");
+    m_dialogs->saveAnswers = QStringList{first, second};
+    m_session->saveAs(*m_data);
+    const QByteArray firstRecord = recordOfImage();
+    m_data->setBQMInfo(0, "bqmCh", 5);
+    m_session->saveAs(*m_data);
+    QCOMPARE(m_dialogs->saveAsked, 2);
+    QCOMPARE(m_session->filePath(), second);
+    QCOMPARE(readAll(first), firstRecord);
+    QCOMPARE(readAll(second), recordOfImage());
+
+    // A plain save now goes to the path chosen last, without asking.
+    m_data->setBQMInfo(0, "bqmCh", 6);
+    m_session->save(*m_data);
+    QCOMPARE(m_dialogs->saveAsked, 2);
+    QCOMPARE(readAll(second), recordOfImage());
+    QCOMPARE(readAll(first), firstRecord);
+}
+
+void tst_PresetSession::cancelWritesNothing_data()
+{
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("save") << false;
+    QTest::newRow("saveAs") << true;
+}
+
+void tst_PresetSession::cancelWritesNothing()
+{
+    QFETCH(bool, saveAs);
+    if (saveAs) {
+        // A cancelled "Save As" also forgets the path of the previous save.
+        m_dialogs->saveAnswers = QStringList{m_dir->filePath("earlier.stm"), QString()};
+        m_session->saveAs(*m_data);
+        QVERIFY(QFile::remove(m_dir->filePath("earlier.stm")));
+    }
+    MessageCapture messages;
+    if (saveAs)
+        m_session->saveAs(*m_data);
+    else
+        m_session->save(*m_data);
+    QCOMPARE(m_session->filePath(), QString());
+    QVERIFY(filesInDir().isEmpty());
+    QVERIFY(m_dialogs->saveErrors.isEmpty());
+    QVERIFY(messages.lines(QtWarningMsg).isEmpty());
+
+    // The next save asks again.
+    const int asked = m_dialogs->saveAsked;
+    m_dialogs->saveAnswers = QStringList{m_dir->filePath("later.stm")};
+    m_session->save(*m_data);
+    QCOMPARE(m_dialogs->saveAsked, asked + 1);
+    QCOMPARE(filesInDir(), QStringList{"later.stm"});
+}
+
+void tst_PresetSession::openFileKeepsSavePath()
+{
+    const QString saved = m_dir->filePath("saved.stm");
+    m_dialogs->saveAnswers = QStringList{saved};
+    m_session->save(*m_data);
+    const QByteArray defaultRecord = recordOfImage();
+
+    // Another preset with changed settings, opened after the save.
+    const QString other = m_dir->filePath("other.stm");
+    m_data->setPadBatch(4, "pc", false, "padData", 7);
+    const QByteArray otherRecord = recordOfImage();
+    QString reason;
+    QVERIFY(PresetFile::write(other, m_data->imageData(), &reason));
+    m_data->initDefaultData();
+
+    m_dialogs->openAnswers = QStringList{other};
+    QSignalSpy updated(m_data.data(), &DataManagement::s_updateDate);
+    MessageCapture messages;
+    m_session->openFile(*m_data);
+    QCOMPARE(updated.count(), 1);
+    QCOMPARE(recordOfImage(), otherRecord);
+    QCOMPARE(m_session->filePath(), saved);
+    QCOMPARE(messages.lines(), QStringList{"filePath \"" + other + "\""});
+
+    // Saving writes to the last saved path, not to the opened file.
+    m_data->setPadInfo(0, "padCh", 2);
+    m_session->save(*m_data);
+    QCOMPARE(m_dialogs->saveAsked, 1);
+    QCOMPARE(readAll(saved), recordOfImage());
+    QCOMPARE(readAll(other), otherRecord);
+    QVERIFY(readAll(saved) != defaultRecord);
+}
+
+void tst_PresetSession::openCancelledChangesNothing()
+{
+    m_data->setPadInfo(5, "padData", 1);
+    const QByteArray before = m_data->imageData();
+    QSignalSpy updated(m_data.data(), &DataManagement::s_updateDate);
+    m_session->openFile(*m_data);
+    QCOMPARE(m_dialogs->openAsked, 1);
+    QCOMPARE(m_data->imageData(), before);
+    QCOMPARE(updated.count(), 0);
+}
+
+void tst_PresetSession::openUnreadableLeavesImage()
+{
+    m_data->setPadInfo(5, "padData", 1);
+    const QByteArray before = m_data->imageData();
+    m_dialogs->openAnswers = QStringList{m_dir->filePath("missing.stm")};
+    QSignalSpy updated(m_data.data(), &DataManagement::s_updateDate);
+    MessageCapture messages;
+    m_session->openFile(*m_data);
+    QCOMPARE(m_data->imageData(), before);
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(messages.lines(QtWarningMsg).size(), 1);
+    QVERIFY(messages.lines(QtWarningMsg).first().startsWith("无法打开文件: "));
+    QVERIFY(m_dialogs->saveErrors.isEmpty());
+}
+
+void tst_PresetSession::failedSaveTellsUser_data()
+{
+    QTest::addColumn<bool>("saveAs");
+    QTest::newRow("save") << false;
+    QTest::newRow("saveAs") << true;
+}
+
+void tst_PresetSession::failedSaveTellsUser()
+{
+    QFETCH(bool, saveAs);
+    const QString path = m_dir->filePath("no/such/folder/preset.stm");
+    m_dialogs->saveAnswers = QStringList{path};
+    MessageCapture messages;
+    if (saveAs)
+        m_session->saveAs(*m_data);
+    else
+        m_session->save(*m_data);
+
+    QCOMPARE(m_dialogs->saveErrors.size(), 1);
+    const QString reason = m_dialogs->saveErrors.first().second;
+    QCOMPARE(m_dialogs->saveErrors.first().first, path);
+    QVERIFY(!reason.isEmpty());
+    QCOMPARE(messages.lines(QtWarningMsg), QStringList{"无法打开文件: \"" + reason + "\""});
+    QVERIFY(!QFileInfo::exists(path));
+    QCOMPARE(m_session->filePath(), path);
+}
+
+void tst_PresetSession::errorBoxIsWindowModalAndDoesNotBlock()
+{
+    QWidget owner;
+    WidgetPresetDialogs dialogs(&owner);
+    // A nested event loop (exec()) would run this timer while the box is up.
+    bool ranNested = false;
+    QTimer::singleShot(0, &owner, [&] {
+        ranNested = true;
+        for (QMessageBox* box : owner.findChildren<QMessageBox*>())
+            box->close();
+    });
+    dialogs.showSaveError("/media/usb/preset.stm", "No space left on device");
+    QVERIFY(!ranNested);
+
+    const QList<QMessageBox*> boxes = owner.findChildren<QMessageBox*>();
+    QCOMPARE(boxes.size(), 1);
+    QMessageBox* box = boxes.first();
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QVERIFY(box->text().contains(QDir::toNativeSeparators("/media/usb/preset.stm")));
+    QVERIFY(box->informativeText().contains("No space left on device"));
+
+    // Closing the box releases it.
+    QPointer<QMessageBox> watched(box);
+    box->close();
+    QTRY_VERIFY(watched.isNull());
+}
+
+QTEST_MAIN(tst_PresetSession)
+#include "tst_PresetSession.moc"
