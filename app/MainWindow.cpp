@@ -1,8 +1,12 @@
 #include "app/MainWindow.h"
 
 #include "Version.h"
+#include "app/AppSettings.h"
 #include "i18n/Trans.h"
 #include "midi/DetectionDevice.h"
+#include "midi/DeviceExchange.h"
+#include "midi/DeviceWarningBox.h"
+#include "midi/RtMidiBackend.h"
 #include "model/DataManagement.h"
 
 #include <QApplication>
@@ -26,7 +30,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     publishScene();
 
-    m_detectionDevice = new DetectionDevice();
+    createDeviceExchange();
+    m_detectionDevice = new DetectionDevice(*m_midiBackend);
     connect(m_detectionDevice, &DetectionDevice::s_devTypeAndState, this,
             &MainWindow::onDevArrivalOrRemove);
     m_detectionDevice->probeAttachedDevice();
@@ -44,6 +49,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
+    m_deviceExchange->openMidiPorts(false);
+    // Its watch uses the MIDI backend, which goes with this object.
+    m_detectionDevice->stopWatching();
     m_detectionDevice->deleteLater();
 }
 
@@ -84,19 +92,44 @@ QString MainWindow::getSoftVersion()
     return QStringLiteral(QUINTREL_VERSION_STRING);
 }
 
-// Device exchange (filled in by the MIDI link).
-void MainWindow::sendData() {}
-void MainWindow::getData() {}
-void MainWindow::getVerData() {}
-void MainWindow::slotMidiIndata(char* data, int length)
+// Device exchange.
+
+// The MIDI input's receiver: runs on the driver's thread with a copy of the message.
+static void midiInDataReceived(const QByteArray& message)
 {
-    Q_UNUSED(data)
-    Q_UNUSED(length)
+    emit mainWindowInstance->s_midiIndata(message);
+}
+
+void MainWindow::createDeviceExchange()
+{
+    m_midiBackend = std::make_unique<RtMidiBackend>(AppSettings().midiApi());
+    m_deviceExchange = std::make_unique<DeviceExchange>(*m_midiBackend, m_dataMgt,
+                                                        std::make_unique<DeviceWarningBox>(this));
+    m_deviceExchange->setReceiver(midiInDataReceived);
+    connect(m_deviceExchange.get(), &DeviceExchange::showHint, this, &MainWindow::showHint);
+    connect(m_deviceExchange.get(), &DeviceExchange::devStateChanged, this,
+            &MainWindow::devStateChanged);
+    connect(m_deviceExchange.get(), &DeviceExchange::s_snNum, this, &MainWindow::s_snNum);
+}
+void MainWindow::sendData()
+{
+    m_deviceExchange->sendData();
+}
+void MainWindow::getData()
+{
+    m_deviceExchange->getData();
+}
+void MainWindow::getVerData()
+{
+    m_deviceExchange->getVerData();
+}
+void MainWindow::slotMidiIndata(QByteArray message)
+{
+    m_deviceExchange->parseMidiData(message);
 }
 void MainWindow::onDevArrivalOrRemove(QString devType, bool isArrival)
 {
-    Q_UNUSED(devType)
-    Q_UNUSED(isArrival)
+    m_deviceExchange->onDevArrivalOrRemove(devType, isArrival);
 }
 
 // Preset files.

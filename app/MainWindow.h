@@ -9,8 +9,12 @@
 #include <QQmlApplicationEngine>
 #include <QString>
 
+#include <memory>
+
 class DataManagement;
 class DetectionDevice;
+class DeviceExchange;
+class MidiBackend;
 class QTimer;
 class Trans;
 
@@ -29,10 +33,14 @@ public:
 
     DataManagement* dataManagement() const { return m_dataMgt; }
     QQmlApplicationEngine* engine() { return &m_engine; }
+    DeviceExchange* deviceExchange() const { return m_deviceExchange.get(); }
+    DetectionDevice* detectionDevice() const { return m_detectionDevice; }
 
 signals:
     void showHint(bool isSend, bool isSuccess);
-    void s_midiIndata(char* data, int length);
+    /// A copy of a system-exclusive message from the controller; emitted on the MIDI
+    /// driver's thread, so it reaches slotMidiIndata queued.
+    void s_midiIndata(QByteArray message);
     void screenChanged();
     void devStateChanged(bool state);
     void s_snNum(QString snStr);
@@ -52,7 +60,7 @@ public slots:
     void deleteLaterThread();
 
 private slots:
-    void slotMidiIndata(char* data, int length);
+    void slotMidiIndata(QByteArray message);
     void screenCountChange();
     void onDevArrivalOrRemove(QString devType, bool isArrival);
     void onFirmwareUpdate(QString path);
@@ -67,6 +75,7 @@ private slots:
 
 private:
     void publishScene();
+    void createDeviceExchange();
     void passVersionToFtp();
 
     QTimer* m_updateTimer = nullptr;
@@ -75,6 +84,9 @@ private:
     MyFtp m_ftp;
     FirmwareUpdate m_firmwareUpdate;
     FunctionProperty m_functionProperty;
+    // The exchange uses the backend, so it is declared after it and goes first.
+    std::unique_ptr<MidiBackend> m_midiBackend;
+    std::unique_ptr<DeviceExchange> m_deviceExchange;
     DetectionDevice* m_detectionDevice = nullptr;
     Trans* m_trans = nullptr;
 };

@@ -1,5 +1,142 @@
 #include "midi/DetectionDevice.h"
 
-DetectionDevice::DetectionDevice(QObject* parent) : QObject(parent) {}
+#include "app/AppSettings.h"
+#include "midi/DeviceExchange.h"
+#include "midi/MidiBackend.h"
+#include "midi/MidiDeviceList.h"
 
-void DetectionDevice::probeAttachedDevice() {}
+#include <QDebug>
+#include <QGuiApplication>
+#include <QHash>
+#include <QSerialPortInfo>
+
+namespace {
+
+// The event codes of an arrival and of a removal, as the log has always named them.
+const char* const kArrivalCode = "8000";
+const char* const kRemovalCode = "8004";
+
+QSet<QString> valuesOf(const QMap<int, QString>& ports)
+{
+    QSet<QString> names;
+    for (const QString& name : ports)
+        names.insert(name);
+    return names;
+}
+
+// The clients of `after`'s ports that `before` lacks, each with one such port.
+void collectChanged(const QSet<QString>& before, const QSet<QString>& after, QStringList* clients,
+                    QHash<QString, QString>* portOfClient)
+{
+    for (const QString& port : after) {
+        if (before.contains(port))
+            continue;
+        const QString client = MidiBackend::clientNameOf(port);
+        if (!portOfClient->contains(client)) {
+            portOfClient->insert(client, port);
+            clients->append(client);
+        }
+    }
+}
+
+} // namespace
+
+DetectionDevice::DetectionDevice(MidiBackend& backend, QObject* parent)
+    : QObject(parent), m_backend(backend)
+{
+    const QString deviceType = DeviceExchange::controllerName();
+    for (const QString& identity : AppSettings().controllerIds())
+        m_deviceIdentities.append({identity, deviceType});
+
+    m_knownPorts = currentPorts();
+    m_pollTimer.setInterval(kPollIntervalMs);
+    connect(&m_pollTimer, &QTimer::timeout, this, &DetectionDevice::checkPorts);
+    m_pollTimer.start();
+
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [] { qDebug() << "======system poweroff,reboot or logoff======"; });
+    }
+}
+
+void DetectionDevice::stopWatching()
+{
+    m_pollTimer.stop();
+}
+
+QString DetectionDevice::deviceTypeForPath(const QString& path) const
+{
+    for (const auto& identity : m_deviceIdentities) {
+        if (path.contains(identity.first, Qt::CaseInsensitive))
+            return identity.second;
+    }
+    return QString();
+}
+
+QString DetectionDevice::deviceTypeForPort(const QString& portName) const
+{
+    if (MidiBackend::clientNameOf(portName) == DeviceExchange::controllerName())
+        return DeviceExchange::controllerName();
+    return deviceTypeForPath(portName);
+}
+
+DetectionDevice::PortNames DetectionDevice::currentPorts() const
+{
+    return {valuesOf(m_backend.inputPortNames()), valuesOf(m_backend.outputPortNames())};
+}
+
+void DetectionDevice::checkPorts()
+{
+    const PortNames now = currentPorts();
+    QStringList removed;
+    QHash<QString, QString> removedPort;
+    collectChanged(now.inputs, m_knownPorts.inputs, &removed, &removedPort);
+    collectChanged(now.outputs, m_knownPorts.outputs, &removed, &removedPort);
+    QStringList arrived;
+    QHash<QString, QString> arrivedPort;
+    collectChanged(m_knownPorts.inputs, now.inputs, &arrived, &arrivedPort);
+    collectChanged(m_knownPorts.outputs, now.outputs, &arrived, &arrivedPort);
+    m_knownPorts = now;
+
+    report(removed, removedPort, false);
+    report(arrived, arrivedPort, true);
+}
+
+void DetectionDevice::report(const QStringList& clients,
+                             const QHash<QString, QString>& portOfClient, bool isArrival)
+{
+    QStringList ordered = clients;
+    ordered.sort();
+    for (const QString& client : qAsConst(ordered)) {
+        const QString port = portOfClient.value(client);
+        qDebug() << "message Param:" << (isArrival ? kArrivalCode : kRemovalCode) << port;
+        emit s_devTypeAndState(deviceTypeForPort(port), isArrival);
+    }
+}
+
+void DetectionDevice::probeAttachedDevice()
+{
+    const QString controller = DeviceExchange::controllerName();
+    for (const QString& name : listMidiInDevices(m_backend)) {
+        if (name == controller) {
+            emit s_devTypeAndState(controller, true);
+            return;
+        }
+    }
+    if (probeSerialPorts())
+        emit s_devTypeAndState(controller, true);
+}
+
+bool DetectionDevice::probeSerialPorts()
+{
+    quint16 vendorId = 0;
+    quint16 productId = 0;
+    const bool identityKnown = AppSettings().updateModeIds(&vendorId, &productId);
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
+        qDebug() << "vid:" << port.vendorIdentifier() << "pid" << port.productIdentifier();
+        if (identityKnown && port.hasVendorIdentifier() && port.hasProductIdentifier() &&
+            port.vendorIdentifier() == vendorId && port.productIdentifier() == productId)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,203 @@
+#include "midi/DeviceExchange.h"
+
+#include "midi/DeviceWarning.h"
+#include "midi/MidiDeviceList.h"
+#include "midi/SysExMessages.h"
+#include "model/DataManagement.h"
+
+#include <QDebug>
+
+namespace {
+
+const int kSerialOffset = 7;
+const int kSerialMaxBytes = 13;
+const int kSerialLogBytes = 10;
+const int kVersionOffset = 5;
+const int kVersionBytes = 3;
+
+int lowestIndexOf(const QMap<int, QString>& devices, const QString& name)
+{
+    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+        if (it.value() == name)
+            return it.key();
+    }
+    return -1;
+}
+
+// The bytes of a reply without its end byte, so that a short reply never lends its F7 to a
+// version number or a serial number.
+QByteArray withoutEndByte(const QByteArray& message)
+{
+    return message.endsWith(char(0xF7)) ? message.chopped(1) : message;
+}
+
+QString textUpToZero(const QByteArray& bytes)
+{
+    const int zero = bytes.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+}
+
+} // namespace
+
+QString DeviceExchange::controllerName()
+{
+    return QStringLiteral("Kalvor Quintrel M70");
+}
+
+DeviceExchange::DeviceExchange(MidiBackend& backend, DataManagement* data,
+                               std::unique_ptr<DeviceWarning> warning, QObject* parent)
+    : QObject(parent), m_backend(backend), m_data(data), m_warning(std::move(warning)),
+      m_midiIn(backend), m_midiOut(backend)
+{
+    connect(this, &DeviceExchange::messageReceived, this, &DeviceExchange::parseMidiData,
+            Qt::QueuedConnection);
+    m_receiver = [this](const QByteArray& message) {
+        emit messageReceived(message);
+    };
+}
+
+DeviceExchange::~DeviceExchange()
+{
+    m_midiIn.close();
+    m_midiOut.close();
+}
+
+void DeviceExchange::setReceiver(MidiInPort::Receiver receiver)
+{
+    m_receiver = std::move(receiver);
+}
+
+void DeviceExchange::openMidiPorts(bool open)
+{
+    if (!m_isConnected)
+        return;
+    if (!open) {
+        m_midiIn.close();
+        m_midiOut.close();
+        return;
+    }
+    if (!m_midiIn.open(m_inDevIndex, m_receiver, controllerName())) {
+        m_midiIn.close();
+        m_warning->showDeviceOccupied();
+        return;
+    }
+    if (!m_midiOut.open(m_outDevIndex, controllerName())) {
+        // The input stays open; the next exchange tries the output again.
+        m_midiOut.close();
+        m_warning->showDeviceOccupied();
+    }
+}
+
+bool DeviceExchange::send(const QByteArray& message)
+{
+    return m_midiOut.sendLong(message.constData(), message.size());
+}
+
+void DeviceExchange::sendData()
+{
+    openMidiPorts(true);
+    const bool written = send(SysExMessages::configurationWrite(m_data->imageData()));
+    emit showHint(true, written);
+}
+
+void DeviceExchange::getData()
+{
+    openMidiPorts(true);
+    requestConfiguration();
+}
+
+void DeviceExchange::requestConfiguration()
+{
+    const bool written = send(SysExMessages::request(SysExMessages::ConfigurationRequest));
+    emit showHint(false, written);
+}
+
+void DeviceExchange::getVerData()
+{
+    openMidiPorts(true);
+    send(SysExMessages::request(SysExMessages::VersionRequest));
+}
+
+bool DeviceExchange::requestUpdateMode()
+{
+    openMidiPorts(true);
+    return send(SysExMessages::request(SysExMessages::UpdateModeRequest));
+}
+
+void DeviceExchange::parseMidiData(const QByteArray& message)
+{
+    qDebug() << "parseMidiData====";
+    if (message.size() < 2)
+        return;
+    switch (message.at(1)) {
+    case SysExMessages::SerialNumberReply:
+        takeSerialNumber(withoutEndByte(message));
+        break;
+    case SysExMessages::ConfigurationRequest:
+        // A reply longer than the image is cut to what the image holds.
+        m_data->loadDeviceData(message.constData(),
+                               qMin(message.size(), SysExMessages::kImageSize));
+        break;
+    case SysExMessages::VersionRequest:
+        takeVersion(withoutEndByte(message));
+        break;
+    default:
+        break;
+    }
+}
+
+void DeviceExchange::takeSerialNumber(const QByteArray& body)
+{
+    // A message that ends before the serial number carries none.
+    if (body.size() <= kSerialOffset)
+        return;
+    const QByteArray serial = body.mid(kSerialOffset, kSerialMaxBytes);
+    qDebug() << "===" << textUpToZero(serial.left(kSerialLogBytes));
+    emit s_snNum(textUpToZero(serial));
+}
+
+void DeviceExchange::takeVersion(const QByteArray& body)
+{
+    // Numbers missing from a short reply count as 0.
+    const QByteArray version = body.mid(kVersionOffset, kVersionBytes);
+    m_data->setVerInfo(version.constData(), version.size());
+}
+
+void DeviceExchange::onDevArrivalOrRemove(const QString& devType, bool isArrival)
+{
+    qDebug() << "++++++++++++++++++++++++  devtype =" << devType << isArrival;
+    const QMap<int, QString> inputs = listMidiInDevices(m_backend);
+    for (const QString& name : inputs) {
+        if (name != controllerName())
+            continue;
+        if (isArrival)
+            connectController();
+        else
+            disconnectController();
+    }
+    if (!isArrival)
+        disconnectController();
+}
+
+void DeviceExchange::connectController()
+{
+    m_isConnected = true;
+    const int in = lowestIndexOf(listMidiInDevices(m_backend), controllerName());
+    if (in >= 0)
+        m_inDevIndex = in;
+    const int out = lowestIndexOf(listMidiOutDevices(m_backend), controllerName());
+    if (out >= 0)
+        m_outDevIndex = out;
+    qDebug() << "m_inDevIndex:" << m_inDevIndex << "m_outDevIndex:" << m_outDevIndex;
+    openMidiPorts(true);
+    requestConfiguration();
+    emit devStateChanged(true);
+}
+
+void DeviceExchange::disconnectController()
+{
+    m_isConnected = false;
+    m_midiIn.close();
+    m_midiOut.close();
+    emit devStateChanged(false);
+}

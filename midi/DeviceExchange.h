@@ -1,0 +1,82 @@
+#pragma once
+
+#include "midi/MidiInPort.h"
+#include "midi/MidiOutPort.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class DataManagement;
+class DeviceWarning;
+class MidiBackend;
+
+/// The system-exclusive exchange with the controller: owns its two MIDI ports and what is known
+/// about them, writes the configuration and the requests, and acts on the replies.
+class DeviceExchange : public QObject
+{
+    Q_OBJECT
+public:
+    /// The controller's device name, which its MIDI ports carry.
+    static QString controllerName();
+
+    DeviceExchange(MidiBackend& backend, DataManagement* data,
+                   std::unique_ptr<DeviceWarning> warning, QObject* parent = nullptr);
+    /// Closes the input port, then the output port.
+    ~DeviceExchange() override;
+
+    /// Replaces the hand-over of received messages (by default a queued call of
+    /// parseMidiData). Called on the driver's thread with a copy of each message.
+    void setReceiver(MidiInPort::Receiver receiver);
+
+    /// Opens both controller ports (or closes them with `open` false); does nothing while no
+    /// controller is known. A port that cannot be opened brings up the "occupied" warning.
+    void openMidiPorts(bool open);
+    /// Writes the stamped configuration image; emits showHint(true, written).
+    void sendData();
+    /// Asks for the configuration; emits showHint(false, written).
+    void getData();
+    /// Asks for the firmware version.
+    void getVerData();
+    /// Asks the controller to enter its update mode; true when the request was written.
+    bool requestUpdateMode();
+
+    /// Acts on one received message: configuration (byte 1 = 02), version (04) or serial
+    /// number (06); anything else is ignored.
+    void parseMidiData(const QByteArray& message);
+
+    /// Rescans the MIDI devices after a device arrived or left (the type text is only logged).
+    void onDevArrivalOrRemove(const QString& devType, bool isArrival);
+
+    bool isConnected() const { return m_isConnected; }
+    int inDevIndex() const { return m_inDevIndex; }
+    int outDevIndex() const { return m_outDevIndex; }
+    bool isInputOpen() const { return m_midiIn.isOpen(); }
+    bool isOutputOpen() const { return m_midiOut.isOpen(); }
+
+signals:
+    void showHint(bool isSend, bool isSuccess);
+    void devStateChanged(bool state);
+    void s_snNum(QString snStr);
+    /// Emitted on the driver's thread by the default receiver.
+    void messageReceived(QByteArray message);
+
+private:
+    bool send(const QByteArray& message);
+    void requestConfiguration();
+    void connectController();
+    void disconnectController();
+    void takeSerialNumber(const QByteArray& body);
+    void takeVersion(const QByteArray& body);
+
+    MidiBackend& m_backend;
+    DataManagement* m_data;
+    std::unique_ptr<DeviceWarning> m_warning;
+    MidiInPort m_midiIn;
+    MidiOutPort m_midiOut;
+    MidiInPort::Receiver m_receiver;
+    bool m_isConnected = false;
+    int m_inDevIndex = -1;
+    int m_outDevIndex = -1;
+};

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+/// Access to the MIDI system: port lists and opened ports. One real implementation over RtMidi
+/// (RtMidiBackend) and one fake for tests (FakeMidiBackend). Port indexes are the indexes of
+/// the MIDI system at the time of the call; they shift when ports come and go, so an open
+/// names the client it expects at that index and fails when another port sits there.
+class MidiBackend
+{
+public:
+    /// Called with each received message; on the driver's thread for real ports.
+    using InputHandler = std::function<void(const unsigned char* data, std::size_t length)>;
+
+    /// An opened input port; it stops receiving when destroyed.
+    class Input
+    {
+    public:
+        virtual ~Input() = default;
+    };
+
+    /// An opened output port; it is closed when destroyed.
+    class Output
+    {
+    public:
+        virtual ~Output() = default;
+        /// Writes one whole message; true once the MIDI system has taken the bytes.
+        virtual bool send(const unsigned char* data, std::size_t length) = 0;
+        /// Why the last send failed.
+        virtual QString lastError() const { return QString(); }
+    };
+
+    virtual ~MidiBackend() = default;
+
+    /// Ports that can be read from, by index: full port names ("client:port ...").
+    virtual QMap<int, QString> inputPortNames() = 0;
+    /// Ports that can be written to, by index.
+    virtual QMap<int, QString> outputPortNames() = 0;
+
+    /// Opens the input port at `index` if its client is `expectedClient` (any client when
+    /// empty); null on failure, with the reason in lastError().
+    virtual std::unique_ptr<Input> openInput(int index, const QString& expectedClient,
+                                             InputHandler handler) = 0;
+    /// Opens the output port at `index` under the same rule as openInput.
+    virtual std::unique_ptr<Output> openOutput(int index, const QString& expectedClient) = 0;
+
+    /// Why the last failed operation failed (empty when nothing failed yet).
+    virtual QString lastError() const = 0;
+
+    /// The device name of a port: its client name, the port name up to its first ":".
+    static QString clientNameOf(const QString& portName);
+};

@@ -1,0 +1,276 @@
+#include "midi/RtMidiBackend.h"
+
+#include <QDebug>
+#include <QFile>
+#include <jack/jack.h>
+
+namespace {
+
+const char* const kOwnClientName = "Quintrel Editor";
+
+void collectError(RtMidiError::Type type, const std::string& text, void* userData)
+{
+    auto* sink = static_cast<RtMidiBackend::ErrorSink*>(userData);
+    if (type == RtMidiError::DEBUG_WARNING)
+        return;
+    sink->text = text;
+    sink->failed = true;
+}
+
+// libjack prints to standard error whenever a client cannot reach a server, which the port
+// watcher would turn into two lines every half second; the backend logs its own line instead.
+void dropJackMessage(const char*) {}
+
+} // namespace
+
+QString RtMidiBackend::ErrorSink::take()
+{
+    const QString reported = QString::fromStdString(text);
+    text.clear();
+    failed = false;
+    return reported;
+}
+
+class RtMidiBackend::RtInput : public MidiBackend::Input
+{
+public:
+    RtInput(std::unique_ptr<RtMidiIn> in, std::unique_ptr<ErrorSink> sink, InputHandler handler)
+        : m_sink(std::move(sink)), m_handler(std::move(handler)), m_in(std::move(in))
+    {
+    }
+    ~RtInput() override
+    {
+        try {
+            m_in->closePort();
+        } catch (const RtMidiError& error) {
+            qWarning() << "MIDI input close:" << error.what();
+        }
+    }
+    bool start(int index)
+    {
+        m_in->ignoreTypes(false, true, true);
+        m_in->setCallback(&RtInput::received, this);
+        m_in->openPort(unsigned(index), "in");
+        return m_in->isPortOpen() && !m_sink->failed;
+    }
+    ErrorSink& sink() { return *m_sink; }
+
+private:
+    // Runs on ALSA's input thread or inside JACK's process callback: hand the bytes on, no more.
+    static void received(double, std::vector<unsigned char>* message, void* self)
+    {
+        auto* input = static_cast<RtInput*>(self);
+        if (message && !message->empty())
+            input->m_handler(message->data(), message->size());
+    }
+
+    std::unique_ptr<ErrorSink> m_sink;
+    InputHandler m_handler;
+    std::unique_ptr<RtMidiIn> m_in;
+};
+
+class RtMidiBackend::RtOutput : public MidiBackend::Output
+{
+public:
+    RtOutput(std::unique_ptr<RtMidiOut> out, std::unique_ptr<ErrorSink> sink)
+        : m_sink(std::move(sink)), m_out(std::move(out))
+    {
+    }
+    ~RtOutput() override
+    {
+        try {
+            m_out->closePort();
+        } catch (const RtMidiError& error) {
+            qWarning() << "MIDI output close:" << error.what();
+        }
+    }
+    bool send(const unsigned char* data, std::size_t length) override
+    {
+        try {
+            m_out->sendMessage(data, length);
+        } catch (const RtMidiError& error) {
+            m_lastError = QString::fromStdString(error.getMessage());
+            return false;
+        }
+        if (m_sink->failed) {
+            m_lastError = m_sink->take();
+            return false;
+        }
+        return true;
+    }
+    QString lastError() const override { return m_lastError; }
+
+private:
+    std::unique_ptr<ErrorSink> m_sink;
+    std::unique_ptr<RtMidiOut> m_out;
+    QString m_lastError;
+};
+
+RtMidiBackend::RtMidiBackend(const QString& api) : m_api(chooseApi(api))
+{
+    if (m_api == RtMidi::UNIX_JACK) {
+        jack_set_error_function(dropJackMessage);
+        jack_set_info_function(dropJackMessage);
+    }
+    try {
+        m_inLister = std::make_unique<RtMidiIn>(m_api, kOwnClientName);
+        m_inLister->setErrorCallback(collectError, &m_inListerErrors);
+        m_outLister = std::make_unique<RtMidiOut>(m_api, kOwnClientName);
+        m_outLister->setErrorCallback(collectError, &m_outListerErrors);
+    } catch (const RtMidiError& error) {
+        // No MIDI system: the lists stay empty and every open fails.
+        m_inLister.reset();
+        m_outLister.reset();
+        reportListingFault(QString::fromStdString(error.getMessage()));
+    }
+    qInfo() << "MIDI system:" << apiName();
+}
+
+RtMidiBackend::~RtMidiBackend() = default;
+
+RtMidi::Api RtMidiBackend::chooseApi(const QString& api)
+{
+    if (api == QLatin1String("alsa"))
+        return RtMidi::LINUX_ALSA;
+    if (api == QLatin1String("jack"))
+        return RtMidi::UNIX_JACK;
+    if (api != QLatin1String("auto"))
+        qWarning() << "Midi/Api" << api << "is unknown; choosing the MIDI system by itself";
+    // Without the sequencer device ALSA cannot work; don't let alsa-lib complain about it.
+    if (!QFile::exists(QStringLiteral("/dev/snd/seq")))
+        return RtMidi::UNIX_JACK;
+    try {
+        RtMidiIn probe(RtMidi::LINUX_ALSA, kOwnClientName);
+        return RtMidi::LINUX_ALSA;
+    } catch (const RtMidiError&) {
+        return RtMidi::UNIX_JACK;
+    }
+}
+
+QString RtMidiBackend::apiName() const
+{
+    return m_api == RtMidi::LINUX_ALSA ? QStringLiteral("alsa") : QStringLiteral("jack");
+}
+
+QString RtMidiBackend::ownClientName()
+{
+    return QString::fromLatin1(kOwnClientName);
+}
+
+QMap<int, QString> RtMidiBackend::inputPortNames()
+{
+    if (!m_inLister)
+        return {};
+    return listPorts(*m_inLister, m_inListerErrors);
+}
+
+QMap<int, QString> RtMidiBackend::outputPortNames()
+{
+    if (!m_outLister)
+        return {};
+    return listPorts(*m_outLister, m_outListerErrors);
+}
+
+QMap<int, QString> RtMidiBackend::listPorts(RtMidi& lister, ErrorSink& sink)
+{
+    QMap<int, QString> ports;
+    try {
+        const unsigned count = lister.getPortCount();
+        for (unsigned i = 0; i < count; ++i) {
+            const QString name = QString::fromStdString(lister.getPortName(i));
+            // A port that vanished between the count and the name comes back empty.
+            if (!name.isEmpty() && !clientNameOf(name).startsWith(ownClientName()))
+                ports.insert(int(i), name);
+        }
+    } catch (const RtMidiError& error) {
+        sink.text = error.getMessage();
+        sink.failed = true;
+    }
+    if (sink.failed)
+        reportListingFault(sink.take());
+    else
+        m_lastListingFault.clear();
+    return ports;
+}
+
+void RtMidiBackend::reportListingFault(const QString& reason)
+{
+    // The watcher lists the ports every half second; say it once until the fault changes.
+    if (reason == m_lastListingFault)
+        return;
+    m_lastListingFault = reason;
+    qWarning() << "MIDI ports cannot be listed:" << reason;
+}
+
+bool RtMidiBackend::checkPort(RtMidi& port, ErrorSink& sink, int index,
+                              const QString& expectedClient)
+{
+    if (index < 0 || unsigned(index) >= port.getPortCount()) {
+        fail(QStringLiteral("no MIDI port %1").arg(index));
+        return false;
+    }
+    const QString name = QString::fromStdString(port.getPortName(unsigned(index)));
+    if (sink.failed) {
+        fail(sink.take());
+        return false;
+    }
+    if (!expectedClient.isEmpty() && clientNameOf(name) != expectedClient) {
+        fail(QStringLiteral("MIDI port %1 is \"%2\", not \"%3\"")
+                 .arg(index)
+                 .arg(name, expectedClient));
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<MidiBackend::Input>
+RtMidiBackend::openInput(int index, const QString& expectedClient, InputHandler handler)
+{
+    try {
+        auto sink = std::make_unique<ErrorSink>();
+        auto in = std::make_unique<RtMidiIn>(m_api, kOwnClientName);
+        in->setErrorCallback(collectError, sink.get());
+        if (!checkPort(*in, *sink, index, expectedClient))
+            return nullptr;
+        auto input = std::make_unique<RtInput>(std::move(in), std::move(sink), std::move(handler));
+        if (!input->start(index)) {
+            fail(input->sink().take());
+            return nullptr;
+        }
+        return input;
+    } catch (const RtMidiError& error) {
+        fail(QString::fromStdString(error.getMessage()));
+        return nullptr;
+    }
+}
+
+std::unique_ptr<MidiBackend::Output> RtMidiBackend::openOutput(int index,
+                                                               const QString& expectedClient)
+{
+    try {
+        auto sink = std::make_unique<ErrorSink>();
+        auto out = std::make_unique<RtMidiOut>(m_api, kOwnClientName);
+        out->setErrorCallback(collectError, sink.get());
+        if (!checkPort(*out, *sink, index, expectedClient))
+            return nullptr;
+        out->openPort(unsigned(index), "out");
+        if (!out->isPortOpen() || sink->failed) {
+            fail(sink->take());
+            return nullptr;
+        }
+        return std::make_unique<RtOutput>(std::move(out), std::move(sink));
+    } catch (const RtMidiError& error) {
+        fail(QString::fromStdString(error.getMessage()));
+        return nullptr;
+    }
+}
+
+QString RtMidiBackend::lastError() const
+{
+    return m_lastError;
+}
+
+void RtMidiBackend::fail(const QString& reason)
+{
+    m_lastError = reason;
+}

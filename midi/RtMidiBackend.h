@@ -1,0 +1,58 @@
+#pragma once
+
+#include "midi/MidiBackend.h"
+
+#include <memory>
+#include <rtmidi/RtMidi.h>
+
+/// The MIDI system through RtMidi, on the ALSA sequencer or JACK. Every RtMidi error is caught
+/// here and becomes an empty list or a failed open or send, with the reason in lastError() and
+/// one log line. The editor's own ports (client names beginning with ownClientName()) are left
+/// out of the lists, so opening a port never looks like a device arriving.
+class RtMidiBackend : public MidiBackend
+{
+public:
+    /// `api`: "alsa", "jack" or "auto" (the ALSA sequencer when it can be opened, else JACK);
+    /// anything else counts as "auto".
+    explicit RtMidiBackend(const QString& api);
+    ~RtMidiBackend() override;
+
+    /// "alsa" or "jack": the MIDI system in use.
+    QString apiName() const;
+    /// The client name under which the editor's ports appear.
+    static QString ownClientName();
+
+    QMap<int, QString> inputPortNames() override;
+    QMap<int, QString> outputPortNames() override;
+    std::unique_ptr<Input> openInput(int index, const QString& expectedClient,
+                                     InputHandler handler) override;
+    std::unique_ptr<Output> openOutput(int index, const QString& expectedClient) override;
+    QString lastError() const override;
+
+    /// Collects RtMidi's error reports instead of letting them throw or print.
+    struct ErrorSink
+    {
+        std::string text;
+        bool failed = false;
+        /// The reported text, cleared for the next call.
+        QString take();
+    };
+
+private:
+    class RtInput;
+    class RtOutput;
+
+    static RtMidi::Api chooseApi(const QString& api);
+    QMap<int, QString> listPorts(RtMidi& lister, ErrorSink& sink);
+    bool checkPort(RtMidi& port, ErrorSink& sink, int index, const QString& expectedClient);
+    void fail(const QString& reason);
+    void reportListingFault(const QString& reason);
+
+    RtMidi::Api m_api;
+    ErrorSink m_inListerErrors;
+    ErrorSink m_outListerErrors;
+    std::unique_ptr<RtMidiIn> m_inLister;
+    std::unique_ptr<RtMidiOut> m_outLister;
+    QString m_lastError;
+    QString m_lastListingFault;
+};

@@ -1,0 +1,168 @@
+#include "app/AppSettings.h"
+#include "midi/DetectionDevice.h"
+#include "midi/FakeMidiBackend.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kController = QStringLiteral("Kalvor Quintrel M70");
+
+QStringList signalsOf(const QSignalSpy& spy)
+{
+    QStringList result;
+    for (const QList<QVariant>& arguments : spy)
+        result << arguments.at(0).toString() + (arguments.at(1).toBool() ? " +" : " -");
+    return result;
+}
+
+} // namespace
+
+/// The presence monitor: the controller identities from the settings, the port watch over a
+/// fake MIDI system and the start-up probe.
+class tst_DetectionDevice : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void deviceTypeForPath_data();
+    void deviceTypeForPath();
+    void portChanges_data();
+    void portChanges();
+    void watchRunsByItself();
+    void stoppedWatchStaysQuiet();
+    void probeReportsAnAttachedController_data();
+    void probeReportsAnAttachedController();
+
+private:
+    QTemporaryDir m_settingsDir;
+    FakeMidiBackend m_backend;
+};
+
+void tst_DetectionDevice::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_settingsDir.isValid());
+    AppSettings::setFilePath(m_settingsDir.filePath("settings.ini"));
+    AppSettings().setValue("Usb/ControllerIds",
+                           QStringList{"VID_1A2B&PID_00C1", "VID_1A2B&PID_00C2"});
+}
+
+void tst_DetectionDevice::init()
+{
+    m_backend.setInputPorts({"system:midi_capture_1"});
+    m_backend.setOutputPorts({"system:midi_playback_1"});
+}
+
+void tst_DetectionDevice::deviceTypeForPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("deviceType");
+
+    QTest::newRow("first identity")
+        << R"(\\?\USB#VID_1A2B&PID_00C1&MI_00#7&1c2e&0&0000#{65e8773d-8f56-11d0-a3b9-00a0c9223196})"
+        << kController;
+    QTest::newRow("second identity") << "USB#VID_1A2B&PID_00C2#5&2" << kController;
+    QTest::newRow("lower case") << "usb#vid_1a2b&pid_00c1&mi_00" << kController;
+    QTest::newRow("another product") << "USB#VID_1A2B&PID_00C3#5&2" << QString();
+    QTest::newRow("the built-in identities are replaced") << "USB#VID_4B51&PID_0070" << QString();
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void tst_DetectionDevice::deviceTypeForPath()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, deviceType);
+    DetectionDevice detection(m_backend);
+
+    QCOMPARE(detection.deviceTypeForPath(path), deviceType);
+}
+
+void tst_DetectionDevice::portChanges_data()
+{
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QStringList>("outputs");
+    QTest::addColumn<QStringList>("reported");
+
+    const QStringList systemIn{"system:midi_capture_1"};
+    const QStringList systemOut{"system:midi_playback_1"};
+    QTest::newRow("nothing changes") << systemIn << systemOut << QStringList{};
+    QTest::newRow("controller arrives with two ports")
+        << systemIn + QStringList{kController + ":out"}
+        << systemOut + QStringList{kController + ":in"} << QStringList{kController + " +"};
+    QTest::newRow("another device leaves") << QStringList{} << systemOut << QStringList{" -"};
+    QTest::newRow("one leaves, one arrives: removal first")
+        << QStringList{"keys:out"} << QStringList{} << QStringList{" -", " +"};
+    QTest::newRow("a port of the same device comes along")
+        << systemIn + QStringList{"system:midi_capture_2"} << systemOut << QStringList{" +"};
+}
+
+void tst_DetectionDevice::portChanges()
+{
+    QFETCH(QStringList, inputs);
+    QFETCH(QStringList, outputs);
+    QFETCH(QStringList, reported);
+    DetectionDevice detection(m_backend);
+    detection.stopWatching();
+    QSignalSpy spy(&detection, &DetectionDevice::s_devTypeAndState);
+
+    m_backend.setInputPorts(inputs);
+    m_backend.setOutputPorts(outputs);
+    detection.checkPorts();
+    detection.checkPorts();
+
+    QCOMPARE(signalsOf(spy), reported);
+}
+
+void tst_DetectionDevice::watchRunsByItself()
+{
+    DetectionDevice detection(m_backend);
+    QSignalSpy spy(&detection, &DetectionDevice::s_devTypeAndState);
+
+    m_backend.setInputPorts({"system:midi_capture_1", kController + ":out"});
+
+    QVERIFY(spy.wait(3 * DetectionDevice::kPollIntervalMs));
+    QCOMPARE(signalsOf(spy), QStringList{kController + " +"});
+}
+
+void tst_DetectionDevice::stoppedWatchStaysQuiet()
+{
+    DetectionDevice detection(m_backend);
+    QSignalSpy spy(&detection, &DetectionDevice::s_devTypeAndState);
+    detection.stopWatching();
+
+    m_backend.setInputPorts({kController + ":out"});
+
+    QVERIFY(!spy.wait(2 * DetectionDevice::kPollIntervalMs));
+}
+
+void tst_DetectionDevice::probeReportsAnAttachedController_data()
+{
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QStringList>("reported");
+
+    QTest::newRow("controller listed") << QStringList{"system:midi_capture_1", kController + ":out"}
+                                       << QStringList{kController + " +"};
+    QTest::newRow("similar name") << QStringList{kController + " II:out"} << QStringList{};
+    QTest::newRow("nothing listed") << QStringList{} << QStringList{};
+}
+
+void tst_DetectionDevice::probeReportsAnAttachedController()
+{
+    QFETCH(QStringList, inputs);
+    QFETCH(QStringList, reported);
+    m_backend.setInputPorts(inputs);
+    DetectionDevice detection(m_backend);
+    QSignalSpy spy(&detection, &DetectionDevice::s_devTypeAndState);
+
+    detection.probeAttachedDevice();
+
+    // No serial port of this machine carries the update-mode identity.
+    QCOMPARE(signalsOf(spy), reported);
+}
+
+QTEST_GUILESS_MAIN(tst_DetectionDevice)
+#include "tst_DetectionDevice.moc"

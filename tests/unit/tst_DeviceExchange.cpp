@@ -1,0 +1,484 @@
+#include "midi/DeviceExchange.h"
+#include "midi/DeviceWarning.h"
+#include "midi/FakeMidiBackend.h"
+#include "model/DataManagement.h"
+#include "support/MessageCapture.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+const QString kController = QStringLiteral("Kalvor Quintrel M70");
+const int kImageSize = 1008;
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray result;
+    for (int value : values)
+        result.append(char(value));
+    return result;
+}
+
+// A configuration reply as the controller sends it: header, settings 7 to 1006, end byte.
+QByteArray deviceReply(int length, int byte2 = 0, int byte3 = 0)
+{
+    QByteArray reply(length, '\0');
+    for (int i = 7; i < length; ++i)
+        reply[i] = char((i * 7) % 128);
+    const QByteArray header = bytes({0xF0, 0x02, byte2, byte3, 0x00, 0x20, 0x6F});
+    reply.replace(0, qMin(length, header.size()), header.left(length));
+    reply[length - 1] = char(0xF7);
+    return reply;
+}
+
+QByteArray serialMessage(const QByteArray& text)
+{
+    return bytes({0xF0, 0x06, 0, 0, 0, 0x20, 0x6F}) + text + bytes({0xF7});
+}
+
+class CountingWarning : public DeviceWarning
+{
+public:
+    explicit CountingWarning(int* shown) : m_shown(shown) {}
+    void showDeviceOccupied() override { ++*m_shown; }
+
+private:
+    int* m_shown;
+};
+
+} // namespace
+
+/// The exchange with the controller over a fake MIDI system: the bytes of every message it
+/// writes, what each reply changes, and how it follows the controller coming and going.
+class tst_DeviceExchange : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void configurationReply_data();
+    void configurationReply();
+    void versionReply_data();
+    void versionReply();
+    void serialNumberReply_data();
+    void serialNumberReply();
+    void ignoredMessages_data();
+    void ignoredMessages();
+    void receivedMessagesReachTheParserQueued();
+
+    void requests_data();
+    void requests();
+    void configurationWriteAfterDeviceReply();
+    void configurationWriteAfterPresetLoad();
+    void exchangesWithoutControllerFail();
+    void occupiedPortsWarnAndFail();
+
+    void arrival();
+    void arrivalWithTwoControllersListed();
+    void arrivalWithoutControllerChangesNothing();
+    void removalOfTheController();
+    void removalOfAnotherDevice();
+    void indexesKeepTheirValue();
+
+private:
+    void plugController();
+
+    FakeMidiBackend m_backend;
+    DataManagement* m_data = nullptr;
+    DeviceExchange* m_exchange = nullptr;
+    int m_warnings = 0;
+};
+
+void tst_DeviceExchange::init()
+{
+    m_backend.setInputPorts({"system:midi_capture_1", kController + ":out"});
+    m_backend.setOutputPorts({"system:midi_playback_1", kController + ":in"});
+    m_backend.setOpenFails(false);
+    m_backend.setSendFails(false);
+    m_data = new DataManagement();
+    m_data->initDefaultData();
+    m_warnings = 0;
+    m_exchange =
+        new DeviceExchange(m_backend, m_data, std::make_unique<CountingWarning>(&m_warnings));
+}
+
+void tst_DeviceExchange::cleanup()
+{
+    delete m_exchange;
+    delete m_data;
+    m_backend.clearSentMessages();
+}
+
+void tst_DeviceExchange::plugController()
+{
+    m_exchange->onDevArrivalOrRemove(kController, true);
+    QVERIFY(m_exchange->isConnected());
+    m_backend.clearSentMessages();
+}
+
+void tst_DeviceExchange::configurationReply_data()
+{
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("whole reply") << deviceReply(kImageSize, 0x11, 0x22);
+    QTest::newRow("start and command only") << bytes({0xF0, 0x02});
+    QTest::newRow("short reply") << deviceReply(101);
+    QTest::newRow("longer than the image") << deviceReply(1500);
+}
+
+void tst_DeviceExchange::configurationReply()
+{
+    QFETCH(QByteArray, message);
+    QSignalSpy updates(m_data, &DataManagement::s_updateDate);
+
+    m_exchange->parseMidiData(message);
+
+    // Everything but the reply's last byte, never more than the image holds; the rest zero.
+    QByteArray expected = message.left(qMin(message.size(), kImageSize) - 1);
+    expected.append(QByteArray(kImageSize - expected.size(), '\0'));
+    QCOMPARE(m_data->imageData().size(), kImageSize);
+    QCOMPARE(m_data->imageData(), expected);
+    QCOMPARE(updates.count(), 1);
+}
+
+void tst_DeviceExchange::versionReply_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QVariantList>("version");
+
+    QTest::newRow("whole reply") << bytes({0xF0, 0x04, 0, 0, 0, 1, 2, 3, 0xF7})
+                                 << QVariantList{1, 2, 3};
+    QTest::newRow("without end byte")
+        << bytes({0xF0, 0x04, 0, 0, 0, 4, 5, 6}) << QVariantList{4, 5, 6};
+    QTest::newRow("major only") << bytes({0xF0, 0x04, 0, 0, 0, 7, 0xF7}) << QVariantList{7, 0, 0};
+    QTest::newRow("no numbers") << bytes({0xF0, 0x04, 0xF7}) << QVariantList{0, 0, 0};
+}
+
+void tst_DeviceExchange::versionReply()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QVariantList, version);
+    m_data->setVerInfo("\x09\x09\x09", 3);
+    QSignalSpy updates(m_data, &DataManagement::s_updateDate);
+
+    m_exchange->parseMidiData(message);
+
+    QCOMPARE(m_data->getVerInfo(), version);
+    QCOMPARE(updates.count(), 0);
+}
+
+void tst_DeviceExchange::serialNumberReply_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QStringList>("serials");
+
+    QTest::newRow("four letters and a zero byte")
+        << serialMessage(QByteArray("KQ70\0XYZ", 8)) << QStringList{"KQ70"};
+    QTest::newRow("thirteen bytes without zero")
+        << serialMessage("KQ70-00000123") << QStringList{"KQ70-00000123"};
+    QTest::newRow("longer than thirteen bytes")
+        << serialMessage("KQ70-000001234567") << QStringList{"KQ70-00000123"};
+    QTest::newRow("short without zero: the end byte is no text")
+        << serialMessage("AB") << QStringList{"AB"};
+    QTest::newRow("utf-8") << serialMessage("N\xC2\xB0"
+                                            "7")
+                           << QStringList{QString::fromUtf8("N\xC2\xB0"
+                                                            "7")};
+    QTest::newRow("ends before the text") << serialMessage("") << QStringList{};
+    QTest::newRow("command only") << bytes({0xF0, 0x06}) << QStringList{};
+}
+
+void tst_DeviceExchange::serialNumberReply()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QStringList, serials);
+    QSignalSpy spy(m_exchange, &DeviceExchange::s_snNum);
+    const QByteArray imageBefore = m_data->imageData();
+
+    m_exchange->parseMidiData(message);
+
+    QStringList emitted;
+    for (const QList<QVariant>& arguments : qAsConst(spy))
+        emitted << arguments.at(0).toString();
+    QCOMPARE(emitted, serials);
+    QCOMPARE(m_data->imageData(), imageBefore);
+}
+
+void tst_DeviceExchange::ignoredMessages_data()
+{
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("one byte") << bytes({0xF0});
+    QTest::newRow("unknown command") << deviceReply(kImageSize).replace(1, 1, "\x7A");
+    QTest::newRow("own configuration write") << deviceReply(kImageSize).replace(1, 1, "\x01");
+}
+
+void tst_DeviceExchange::ignoredMessages()
+{
+    QFETCH(QByteArray, message);
+    m_data->setVerInfo("\x01\x02\x03", 3);
+    const QByteArray imageBefore = m_data->imageData();
+    QSignalSpy updates(m_data, &DataManagement::s_updateDate);
+    QSignalSpy serials(m_exchange, &DeviceExchange::s_snNum);
+    MessageCapture capture;
+
+    m_exchange->parseMidiData(message);
+
+    QCOMPARE(m_data->imageData(), imageBefore);
+    QCOMPARE(m_data->getVerInfo(), (QVariantList{1, 2, 3}));
+    QCOMPARE(updates.count(), 0);
+    QCOMPARE(serials.count(), 0);
+    QCOMPARE(capture.lines(), QStringList{"parseMidiData===="});
+}
+
+void tst_DeviceExchange::receivedMessagesReachTheParserQueued()
+{
+    plugController();
+    QSignalSpy updates(m_data, &DataManagement::s_updateDate);
+    const QByteArray reply = deviceReply(kImageSize);
+
+    m_backend.deliver(reply);
+    QCOMPARE(updates.count(), 0);
+
+    QTRY_COMPARE(updates.count(), 1);
+    QCOMPARE(m_data->imageData().left(kImageSize - 1), reply.left(kImageSize - 1));
+}
+
+void tst_DeviceExchange::requests_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QByteArray>("written");
+    QTest::addColumn<int>("hints");
+
+    QTest::newRow("configuration request")
+        << "getData" << bytes({0xF0, 0x02, 0x00, 0x00, 0x00, 0x20, 0x6F, 0xF7}) << 1;
+    QTest::newRow("version request")
+        << "getVerData" << bytes({0xF0, 0x04, 0x00, 0x00, 0x00, 0x20, 0x6F, 0xF7}) << 0;
+    QTest::newRow("update-mode request")
+        << "requestUpdateMode" << bytes({0xF0, 0x03, 0x00, 0x00, 0x00, 0x20, 0x6F, 0xF7}) << 0;
+}
+
+void tst_DeviceExchange::requests()
+{
+    QFETCH(QString, operation);
+    QFETCH(QByteArray, written);
+    QFETCH(int, hints);
+    plugController();
+    QSignalSpy hintSpy(m_exchange, &DeviceExchange::showHint);
+
+    if (operation == "getData")
+        m_exchange->getData();
+    else if (operation == "getVerData")
+        m_exchange->getVerData();
+    else
+        QVERIFY(m_exchange->requestUpdateMode());
+
+    QCOMPARE(m_backend.sentMessages(), QList<QByteArray>{written});
+    QCOMPARE(hintSpy.count(), hints);
+    if (hints)
+        QCOMPARE(hintSpy.at(0), (QList<QVariant>{false, true}));
+}
+
+void tst_DeviceExchange::configurationWriteAfterDeviceReply()
+{
+    plugController();
+    const QByteArray reply = deviceReply(kImageSize, 0x11, 0x22);
+    m_exchange->parseMidiData(reply);
+    QSignalSpy hintSpy(m_exchange, &DeviceExchange::showHint);
+
+    m_exchange->sendData();
+
+    QCOMPARE(m_backend.sentMessages().size(), 1);
+    const QByteArray write = m_backend.sentMessages().at(0);
+    QCOMPARE(write.size(), kImageSize);
+    QCOMPARE(write.left(7), bytes({0xF0, 0x01, 0x11, 0x22, 0x00, 0x20, 0x6F}));
+    QCOMPARE(write.mid(7, 1000), reply.mid(7, 1000));
+    QCOMPARE(quint8(write.at(1007)), quint8(0xF7));
+    QCOMPARE(hintSpy.count(), 1);
+    QCOMPARE(hintSpy.at(0), (QList<QVariant>{true, true}));
+}
+
+void tst_DeviceExchange::configurationWriteAfterPresetLoad()
+{
+    plugController();
+    QByteArray record(1010, '\0');
+    for (int i = 10; i < 1010; ++i)
+        record[i] = char((i * 3) % 128);
+    m_data->loadPresetData(record);
+
+    m_exchange->sendData();
+
+    QCOMPARE(m_backend.sentMessages().size(), 1);
+    const QByteArray write = m_backend.sentMessages().at(0);
+    QCOMPARE(write.size(), kImageSize);
+    QCOMPARE(write.left(7), bytes({0xF0, 0x01, 0x00, 0x00, 0x00, 0x20, 0x6F}));
+    QCOMPARE(write.mid(7, 1000), record.mid(10, 1000));
+    QCOMPARE(quint8(write.at(1007)), quint8(0xF7));
+}
+
+void tst_DeviceExchange::exchangesWithoutControllerFail()
+{
+    QSignalSpy hintSpy(m_exchange, &DeviceExchange::showHint);
+
+    m_exchange->sendData();
+    m_exchange->getData();
+    m_exchange->getVerData();
+
+    QVERIFY(m_backend.sentMessages().isEmpty());
+    QCOMPARE(hintSpy.count(), 2);
+    QCOMPARE(hintSpy.at(0), (QList<QVariant>{true, false}));
+    QCOMPARE(hintSpy.at(1), (QList<QVariant>{false, false}));
+    QCOMPARE(m_warnings, 0);
+    QCOMPARE(m_backend.openInputs(), 0);
+}
+
+void tst_DeviceExchange::occupiedPortsWarnAndFail()
+{
+    m_backend.setOpenFails(true);
+    QSignalSpy hintSpy(m_exchange, &DeviceExchange::showHint);
+    QSignalSpy stateSpy(m_exchange, &DeviceExchange::devStateChanged);
+
+    m_exchange->onDevArrivalOrRemove(kController, true);
+    m_exchange->sendData();
+
+    QCOMPARE(m_warnings, 2);
+    QVERIFY(m_exchange->isConnected());
+    QCOMPARE(stateSpy.count(), 1);
+    QCOMPARE(hintSpy.count(), 2);
+    QCOMPARE(hintSpy.at(0), (QList<QVariant>{false, false}));
+    QCOMPARE(hintSpy.at(1), (QList<QVariant>{true, false}));
+
+    // Once the other program lets go, the next exchange opens the ports.
+    m_backend.setOpenFails(false);
+    m_exchange->getData();
+    QCOMPARE(hintSpy.at(2), (QList<QVariant>{false, true}));
+    QCOMPARE(m_warnings, 2);
+}
+
+void tst_DeviceExchange::arrival()
+{
+    QSignalSpy hintSpy(m_exchange, &DeviceExchange::showHint);
+    QSignalSpy stateSpy(m_exchange, &DeviceExchange::devStateChanged);
+    MessageCapture capture;
+
+    m_exchange->onDevArrivalOrRemove(kController, true);
+
+    QVERIFY(m_exchange->isConnected());
+    QCOMPARE(m_exchange->inDevIndex(), 1);
+    QCOMPARE(m_exchange->outDevIndex(), 1);
+    QVERIFY(m_exchange->isInputOpen());
+    QVERIFY(m_exchange->isOutputOpen());
+    QCOMPARE(m_backend.sentMessages(),
+             QList<QByteArray>{bytes({0xF0, 0x02, 0, 0, 0, 0x20, 0x6F, 0xF7})});
+    QCOMPARE(hintSpy.count(), 1);
+    QCOMPARE(hintSpy.at(0), (QList<QVariant>{false, true}));
+    QCOMPARE(stateSpy.count(), 1);
+    QCOMPARE(stateSpy.at(0).at(0).toBool(), true);
+    QCOMPARE(capture.lines().value(0),
+             QString("++++++++++++++++++++++++  devtype = \"Kalvor Quintrel M70\" true"));
+    QVERIFY(capture.lines().contains("m_inDevIndex: 1 m_outDevIndex: 1"));
+}
+
+void tst_DeviceExchange::arrivalWithTwoControllersListed()
+{
+    m_backend.setInputPorts({kController + ":out", "system:midi_capture_1", kController + ":out2"});
+    m_backend.setOutputPorts({"system:midi_playback_1", kController + ":in", kController + ":in2"});
+    QSignalSpy stateSpy(m_exchange, &DeviceExchange::devStateChanged);
+    const int opensBefore = m_backend.inputOpenCount();
+
+    m_exchange->onDevArrivalOrRemove(QString(), true);
+
+    QCOMPARE(stateSpy.count(), 2);
+    QCOMPARE(m_backend.sentMessages().size(), 2);
+    QCOMPARE(m_exchange->inDevIndex(), 0);
+    QCOMPARE(m_exchange->outDevIndex(), 1);
+    QCOMPARE(m_backend.inputOpenCount() - opensBefore, 1);
+}
+
+void tst_DeviceExchange::arrivalWithoutControllerChangesNothing()
+{
+    m_backend.setInputPorts({"system:midi_capture_1"});
+    m_backend.setOutputPorts({"system:midi_playback_1"});
+    QSignalSpy stateSpy(m_exchange, &DeviceExchange::devStateChanged);
+    QSignalSpy hintSpy(m_exchange, &DeviceExchange::showHint);
+
+    m_exchange->onDevArrivalOrRemove(kController, true);
+
+    QVERIFY(!m_exchange->isConnected());
+    QCOMPARE(m_exchange->inDevIndex(), -1);
+    QCOMPARE(m_exchange->outDevIndex(), -1);
+    QCOMPARE(stateSpy.count(), 0);
+    QCOMPARE(hintSpy.count(), 0);
+    QVERIFY(m_backend.sentMessages().isEmpty());
+}
+
+void tst_DeviceExchange::removalOfTheController()
+{
+    plugController();
+    m_backend.setInputPorts({"system:midi_capture_1"});
+    m_backend.setOutputPorts({"system:midi_playback_1"});
+    QSignalSpy stateSpy(m_exchange, &DeviceExchange::devStateChanged);
+
+    m_exchange->onDevArrivalOrRemove(kController, false);
+
+    QVERIFY(!m_exchange->isConnected());
+    QVERIFY(!m_exchange->isInputOpen());
+    QVERIFY(!m_exchange->isOutputOpen());
+    QCOMPARE(m_backend.openInputs(), 0);
+    QCOMPARE(m_backend.openOutputs(), 0);
+    QCOMPARE(stateSpy.count(), 1);
+    QCOMPARE(stateSpy.at(0).at(0).toBool(), false);
+}
+
+void tst_DeviceExchange::removalOfAnotherDevice()
+{
+    plugController();
+    m_backend.setInputPorts({kController + ":out"});
+    m_backend.setOutputPorts({kController + ":in"});
+    QSignalSpy stateSpy(m_exchange, &DeviceExchange::devStateChanged);
+
+    m_exchange->onDevArrivalOrRemove(QString(), false);
+
+    // Every removal closes the controller's ports; with the controller still listed the
+    // state is reported once for it and once after the scan.
+    QVERIFY(!m_exchange->isConnected());
+    QVERIFY(!m_exchange->isInputOpen());
+    QVERIFY(!m_exchange->isOutputOpen());
+    QCOMPARE(stateSpy.count(), 2);
+    QCOMPARE(stateSpy.at(0).at(0).toBool(), false);
+    QCOMPARE(stateSpy.at(1).at(0).toBool(), false);
+
+    // Another arrival connects again and reads the configuration anew.
+    m_exchange->onDevArrivalOrRemove(QString(), true);
+    QVERIFY(m_exchange->isConnected());
+    QCOMPARE(m_exchange->inDevIndex(), 0);
+    QCOMPARE(m_exchange->outDevIndex(), 0);
+    QCOMPARE(m_backend.sentMessages().size(), 1);
+}
+
+void tst_DeviceExchange::indexesKeepTheirValue()
+{
+    plugController();
+    m_exchange->onDevArrivalOrRemove(kController, false);
+    // The controller comes back with its input listed first; its output port is not there
+    // yet and another device now sits at the old output index.
+    m_backend.setInputPorts({kController + ":out", "system:midi_capture_1"});
+    m_backend.setOutputPorts({"system:midi_playback_1", "other:in"});
+    QSignalSpy hintSpy(m_exchange, &DeviceExchange::showHint);
+
+    m_exchange->onDevArrivalOrRemove(kController, true);
+
+    QCOMPARE(m_exchange->inDevIndex(), 0);
+    QCOMPARE(m_exchange->outDevIndex(), 1);
+    QVERIFY(m_exchange->isInputOpen());
+    QVERIFY(!m_exchange->isOutputOpen());
+    QCOMPARE(m_warnings, 1);
+    QCOMPARE(hintSpy.at(0), (QList<QVariant>{false, false}));
+    QVERIFY(m_backend.sentMessages().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_DeviceExchange)
+#include "tst_DeviceExchange.moc"
