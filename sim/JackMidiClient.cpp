@@ -49,7 +49,7 @@ bool JackMidiClient::open(const QString& clientName)
     m_client = jack_client_open(clientName.toUtf8().constData(),
                                 jack_options_t(JackNoStartServer | JackUseExactName), &status);
     if (!m_client) {
-        m_error = (status & JackNameNotUnique)
+        m_error = (status & JackNameNotUnique) || isServerReachable()
                       ? QStringLiteral("the JACK client name \"%1\" is taken").arg(clientName)
                       : QStringLiteral("no JACK server answers (JACK_DEFAULT_SERVER=\"%1\")")
                             .arg(qEnvironmentVariable("JACK_DEFAULT_SERVER", "default"));
@@ -92,6 +92,17 @@ bool JackMidiClient::send(const QByteArray& message)
     // The size goes first; the process callback takes a message only once all of it is there.
     jack_ringbuffer_write(m_outgoing, reinterpret_cast<const char*>(&size), sizeof size);
     jack_ringbuffer_write(m_outgoing, message.constData(), size);
+    return true;
+}
+
+// libjack does not always report a name clash in the status (jack2 reports a server
+// failure), so a second client with a free name tells the two cases apart.
+bool JackMidiClient::isServerReachable()
+{
+    jack_client_t* probe = jack_client_open("quintrel-sim-probe", JackNoStartServer, nullptr);
+    if (!probe)
+        return false;
+    jack_client_close(probe);
     return true;
 }
 

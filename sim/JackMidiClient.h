@@ -45,6 +45,7 @@ signals:
     void serverLost();
 
 private:
+    static bool isServerReachable();
     static int processCallback(jack_nframes_t frames, void* self);
     static void shutdownCallback(void* self);
     void process(jack_nframes_t frames);

@@ -82,6 +82,11 @@ bool SimProcess::waitForEvent(const QString& event, int timeoutMs)
     return true;
 }
 
+bool SimProcess::waitForExit(int timeoutMs)
+{
+    return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(timeoutMs);
+}
+
 void SimProcess::stop()
 {
     if (m_process.state() == QProcess::NotRunning)

@@ -31,6 +31,10 @@ public:
     /// "received config") since the last call that returned it; true when it has.
     bool waitForEvent(const QString& event, int timeoutMs = 5000);
 
+    /// Waits until the simulator has ended by itself (after "quit" on the control socket,
+    /// say); true when it has.
+    bool waitForExit(int timeoutMs = 5000);
+
     /// Sends "quit", and kills the simulator by its process id if it does not end.
     void stop();
 
