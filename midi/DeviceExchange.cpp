@@ -134,9 +134,7 @@ void DeviceExchange::parseMidiData(const QByteArray& message)
         takeSerialNumber(withoutEndByte(message));
         break;
     case SysExMessages::ConfigurationRequest:
-        // A reply longer than the image is cut to what the image holds.
-        m_data->loadDeviceData(message.constData(),
-                               qMin(message.size(), SysExMessages::kImageSize));
+        takeConfiguration(message);
         break;
     case SysExMessages::VersionRequest:
         takeVersion(withoutEndByte(message));
@@ -144,6 +142,17 @@ void DeviceExchange::parseMidiData(const QByteArray& message)
     default:
         break;
     }
+}
+
+void DeviceExchange::takeConfiguration(const QByteArray& message)
+{
+    // A reply cut short on its way would replace the settings it lacks with zeros.
+    if (message.size() < SysExMessages::kImageSize) {
+        qWarning() << "incomplete configuration reply ignored:" << message.size() << "bytes";
+        return;
+    }
+    // A reply longer than the image is cut to what the image holds.
+    m_data->loadDeviceData(message.constData(), SysExMessages::kImageSize);
 }
 
 void DeviceExchange::takeSerialNumber(const QByteArray& body)

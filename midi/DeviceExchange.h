@@ -42,8 +42,8 @@ public:
     /// Asks the controller to enter its update mode; true when the request was written.
     bool requestUpdateMode();
 
-    /// Acts on one received message: configuration (byte 1 = 02), version (04) or serial
-    /// number (06); anything else is ignored.
+    /// Acts on one received message: configuration (byte 1 = 02, taken only when it holds
+    /// the whole image), version (04) or serial number (06); anything else is ignored.
     void parseMidiData(const QByteArray& message);
 
     /// Rescans the MIDI devices after a device arrived or left (the type text is only logged).
@@ -67,6 +67,7 @@ private:
     void requestConfiguration();
     void connectController();
     void disconnectController();
+    void takeConfiguration(const QByteArray& message);
     void takeSerialNumber(const QByteArray& body);
     void takeVersion(const QByteArray& body);
 

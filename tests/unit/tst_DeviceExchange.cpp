@@ -121,26 +121,29 @@ void tst_DeviceExchange::plugController()
 void tst_DeviceExchange::configurationReply_data()
 {
     QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<bool>("taken");
 
-    QTest::newRow("whole reply") << deviceReply(kImageSize, 0x11, 0x22);
-    QTest::newRow("start and command only") << bytes({0xF0, 0x02});
-    QTest::newRow("short reply") << deviceReply(101);
-    QTest::newRow("longer than the image") << deviceReply(1500);
+    QTest::newRow("whole reply") << deviceReply(kImageSize, 0x11, 0x22) << true;
+    QTest::newRow("longer than the image") << deviceReply(1500) << true;
+    QTest::newRow("start and command only") << bytes({0xF0, 0x02}) << false;
+    QTest::newRow("cut short") << deviceReply(101) << false;
+    QTest::newRow("one byte missing") << deviceReply(kImageSize - 1) << false;
 }
 
 void tst_DeviceExchange::configurationReply()
 {
     QFETCH(QByteArray, message);
+    QFETCH(bool, taken);
+    const QByteArray imageBefore = m_data->imageData();
     QSignalSpy updates(m_data, &DataManagement::s_updateDate);
 
     m_exchange->parseMidiData(message);
 
-    // Everything but the reply's last byte, never more than the image holds; the rest zero.
-    QByteArray expected = message.left(qMin(message.size(), kImageSize) - 1);
-    expected.append(QByteArray(kImageSize - expected.size(), '\0'));
-    QCOMPARE(m_data->imageData().size(), kImageSize);
-    QCOMPARE(m_data->imageData(), expected);
-    QCOMPARE(updates.count(), 1);
+    // The reply's first 1007 bytes, never more; the image's last byte zero.
+    QByteArray expected = message.left(kImageSize - 1);
+    expected.append('\0');
+    QCOMPARE(m_data->imageData(), taken ? expected : imageBefore);
+    QCOMPARE(updates.count(), taken ? 1 : 0);
 }
 
 void tst_DeviceExchange::versionReply_data()

@@ -1,0 +1,223 @@
+#include "app/AppSettings.h"
+#include "app/MainWindow.h"
+#include "midi/DetectionDevice.h"
+#include "midi/DeviceExchange.h"
+#include "model/DataManagement.h"
+#include "support/JackServer.h"
+#include "support/SimProcess.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const int kImageSize = 1008;
+const int kReplyTimeoutMs = 5000;
+// Long enough for a request to cross JACK and reach the simulator's answer logic.
+const int kSettleMs = 500;
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray result;
+    for (int value : values)
+        result.append(char(value));
+    return result;
+}
+
+} // namespace
+
+/// The editor against quintrel-sim over a private JACK server: start-up read, write, version
+/// and serial number, unplug and plug, and a controller that answers badly or not at all.
+class tst_MidiExchange : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void startupReadsTheControllersConfiguration();
+    void sendDataDeliversTheStampedImage();
+    void versionAndSerialNumberArrive();
+    void unplugAndPlug();
+    void silentControllerStillReportsTheWrite();
+    void brokenReplyChangesNothing_data();
+    void brokenReplyChangesNothing();
+
+private:
+    void startEditor();
+    void waitUntilAnswersAreThrough();
+
+    QTemporaryDir m_dir;
+    JackServer m_jack;
+    SimProcess m_sim;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void tst_MidiExchange::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+    AppSettings::setFilePath(m_dir.filePath("settings.ini"));
+    QVERIFY(m_jack.start());
+    QCOMPARE(qgetenv("QUINTREL_MIDI_API"), QByteArray("jack"));
+    QVERIFY(m_sim.start({"--version", "2.5.9", "--serial", "E2E-0042"}));
+}
+
+void tst_MidiExchange::init()
+{
+    QCOMPARE(m_sim.command("fault none"), QString("ok"));
+    startEditor();
+}
+
+void tst_MidiExchange::cleanup()
+{
+    m_window.reset();
+}
+
+void tst_MidiExchange::cleanupTestCase()
+{
+    m_sim.stop();
+    m_jack.stop();
+}
+
+void tst_MidiExchange::startEditor()
+{
+    m_window = std::make_unique<MainWindow>();
+    // The start-up probe has found the controller and sent the request before this line.
+    QSignalSpy updates(m_window->dataManagement(), &DataManagement::s_updateDate);
+    QVERIFY(m_window->deviceExchange()->isConnected());
+    QTRY_COMPARE_WITH_TIMEOUT(updates.count(), 1, kReplyTimeoutMs);
+}
+
+void tst_MidiExchange::waitUntilAnswersAreThrough()
+{
+    // The simulator answers in order: once a version request's serial number is back, every
+    // answer to an earlier request has been handled too.
+    QTest::qWait(kSettleMs);
+    QCOMPARE(m_sim.command("fault none"), QString("ok"));
+    QSignalSpy serials(m_window.get(), &MainWindow::s_snNum);
+    m_window->getVerData();
+    QTRY_COMPARE_WITH_TIMEOUT(serials.count(), 1, kReplyTimeoutMs);
+}
+
+void tst_MidiExchange::startupReadsTheControllersConfiguration()
+{
+    DeviceExchange* exchange = m_window->deviceExchange();
+    QVERIFY(exchange->isInputOpen());
+    QVERIFY(exchange->isOutputOpen());
+    const QByteArray image = m_window->dataManagement()->imageData();
+    const QByteArray simImage = m_sim.dumpImage();
+    QCOMPARE(simImage.size(), kImageSize);
+    QCOMPARE(image.mid(7, 1000), simImage.mid(7, 1000));
+    QCOMPARE(image.left(7), bytes({0xF0, 0x02, 0x00, 0x00, 0x00, 0x20, 0x6F}));
+    QCOMPARE(image.at(1007), '\0');
+
+    // Exactly one request: the editor's own ports coming up are no arrival.
+    QSignalSpy updates(m_window->dataManagement(), &DataManagement::s_updateDate);
+    QTest::qWait(3 * DetectionDevice::kPollIntervalMs);
+    QCOMPARE(updates.count(), 0);
+}
+
+void tst_MidiExchange::sendDataDeliversTheStampedImage()
+{
+    QByteArray preset(1010, '\0');
+    for (int i = 10; i < preset.size(); ++i)
+        preset[i] = char((i * 5 + 3) % 128);
+    m_window->dataManagement()->loadPresetData(preset);
+    QSignalSpy hints(m_window.get(), &MainWindow::showHint);
+
+    m_window->sendData();
+
+    QCOMPARE(hints.count(), 1);
+    QCOMPARE(hints.at(0), (QList<QVariant>{true, true}));
+    QVERIFY(m_sim.waitForEvent("received config"));
+    const QByteArray expected =
+        bytes({0xF0, 0x01, 0x00, 0x00, 0x00, 0x20, 0x6F}) + preset.mid(10) + bytes({0xF7});
+    QCOMPARE(expected.size(), kImageSize);
+    QCOMPARE(m_sim.dumpImage(), expected);
+}
+
+void tst_MidiExchange::versionAndSerialNumberArrive()
+{
+    QSignalSpy serials(m_window.get(), &MainWindow::s_snNum);
+
+    m_window->getVerData();
+
+    QTRY_COMPARE_WITH_TIMEOUT(serials.count(), 1, kReplyTimeoutMs);
+    QCOMPARE(serials.at(0).at(0).toString(), QString("E2E-0042"));
+    QCOMPARE(m_window->dataManagement()->getVerInfo(), (QVariantList{2, 5, 9}));
+
+    // The controller may send its serial number unasked.
+    QCOMPARE(m_sim.command("serial KQ-LATE-7"), QString("ok"));
+    QTRY_COMPARE_WITH_TIMEOUT(serials.count(), 2, kReplyTimeoutMs);
+    QCOMPARE(serials.at(1).at(0).toString(), QString("KQ-LATE-7"));
+}
+
+void tst_MidiExchange::unplugAndPlug()
+{
+    DeviceExchange* exchange = m_window->deviceExchange();
+    QSignalSpy states(m_window.get(), &MainWindow::devStateChanged);
+
+    QCOMPARE(m_sim.command("unplug"), QString("ok unplugged"));
+    QTRY_VERIFY_WITH_TIMEOUT(!states.isEmpty(), kReplyTimeoutMs);
+    for (const QList<QVariant>& arguments : qAsConst(states))
+        QCOMPARE(arguments.at(0).toBool(), false);
+    QVERIFY(!exchange->isConnected());
+    QVERIFY(!exchange->isInputOpen());
+    QVERIFY(!exchange->isOutputOpen());
+
+    states.clear();
+    QSignalSpy updates(m_window->dataManagement(), &DataManagement::s_updateDate);
+    QSignalSpy hints(m_window.get(), &MainWindow::showHint);
+    QCOMPARE(m_sim.command("plug"), QString("ok plugged"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(updates.count(), 1, kReplyTimeoutMs);
+    QCOMPARE(states.count(), 1);
+    QCOMPARE(states.at(0).at(0).toBool(), true);
+    QCOMPARE(hints.count(), 1);
+    QCOMPARE(hints.at(0), (QList<QVariant>{false, true}));
+    QVERIFY(exchange->isInputOpen());
+    QVERIFY(exchange->isOutputOpen());
+}
+
+void tst_MidiExchange::silentControllerStillReportsTheWrite()
+{
+    QCOMPARE(m_sim.command("fault no-reply"), QString("ok"));
+    QSignalSpy updates(m_window->dataManagement(), &DataManagement::s_updateDate);
+    QSignalSpy hints(m_window.get(), &MainWindow::showHint);
+
+    m_window->getData();
+
+    QCOMPARE(hints.count(), 1);
+    QCOMPARE(hints.at(0), (QList<QVariant>{false, true}));
+    waitUntilAnswersAreThrough();
+    QCOMPARE(updates.count(), 0);
+}
+
+void tst_MidiExchange::brokenReplyChangesNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("cut short") << "short-reply";
+    QTest::newRow("unknown command") << "unknown-reply";
+}
+
+void tst_MidiExchange::brokenReplyChangesNothing()
+{
+    QFETCH(QString, fault);
+    QCOMPARE(m_sim.command("fault " + fault), QString("ok"));
+    const QByteArray imageBefore = m_window->dataManagement()->imageData();
+    QSignalSpy updates(m_window->dataManagement(), &DataManagement::s_updateDate);
+
+    m_window->getData();
+    waitUntilAnswersAreThrough();
+
+    QCOMPARE(updates.count(), 0);
+    QCOMPARE(m_window->dataManagement()->imageData(), imageBefore);
+}
+
+QTEST_MAIN(tst_MidiExchange)
+#include "tst_MidiExchange.moc"
