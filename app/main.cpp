@@ -1,4 +1,5 @@
 #include "app/AppSettings.h"
+#include "app/DemoRig.h"
 #include "app/LogWriter.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstanceGuard.h"
@@ -52,6 +53,10 @@ int main(int argc, char** argv)
     qDebug() << Q_FUNC_INFO << "================progress start================";
     SingleInstanceGuard::startListening();
 
+    // Declared before the window, so the window closes its ports before the demo stops.
+    DemoRig demo;
+    if (options.demo)
+        demo.start();
     MainWindow window;
     return app.exec();
 }
