@@ -1,13 +1,197 @@
 import QtQuick 2.15
+import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
+import "BaseControl"
+import "component"
+import "component/menuBar"
+import "modular"
 
+// The program's only visible window: frameless, with its own rounded background.
 Window {
-    id: root
+    id: view
     objectName: "mainWindow"
+
+    readonly property int designWidth: 1520
+    readonly property int designHeight: 780
+
+    // Documents of later pages and dialogs take these names when they join the scene:
+    // FunctionPage { id: funcPage }, ColorDialog { id: colordlg },
+    // HelpDialog { id: helpDialog }, ProgressDialog { id: progressDialog }.
+    property var funcPage: null
+    property var colordlg: null
+    property var helpDialog: null
+    property var progressDialog: null
+
     title: "kalvorDesk2widonw"
-    width: 1520
-    height: 780
+    width: designWidth
+    height: designHeight
+    // The maximum follows the scale factor, so a scaled scene is never cut off.
+    maximumWidth: designWidth * Math.max(1, autoResize.horizontalRatio)
+    maximumHeight: designHeight * Math.max(1, autoResize.verticalRatio)
+    minimumWidth: designWidth / 4
+    minimumHeight: designHeight / 4
     visible: true
-    color: "transparent"
-    flags: Qt.Window | Qt.FramelessWindowHint
+    color: "#00000000"
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.MSWindowsFixedSizeDialogHint
+
+    function hintText(isSend, isSuccess) {
+        if (isSend)
+            return isSuccess ? qsTr("Succeeded in sending data") : qsTr("Failed to send data")
+        return isSuccess ? qsTr("Getting data succeeded") : qsTr("Failed to get data")
+    }
+
+    function showHint(isSend, isSuccess) {
+        hintState.text = hintText(isSend, isSuccess)
+        hintState.state = "pop"
+        hintTimer.restart()
+    }
+
+    function applyLanguageState(language) {
+        if (helpDialog && helpDialog.helpStae)
+            helpDialog.helpStae.state = language === "简体中文" ? "chineseHelp" : "englishHelp"
+    }
+
+    function applyStartLanguage() {
+        if (typeof Tran.getLanguage !== "function")
+            return
+        var language = Tran.getLanguage()
+        if (typeof Tran.reTrans === "function")
+            Tran.reTrans(language)
+        applyLanguageState(language)
+    }
+
+    function scaleToScreen() {
+        var factor = MainLogic.getScreenScaleFactor()
+        autoResize.verticalRatio = factor
+        autoResize.horizontalRatio = factor
+        autoResize.begin()
+        view.width = designWidth * autoResize.horizontalRatio
+        view.height = designHeight * autoResize.verticalRatio
+        autoResize.resize()
+    }
+
+    function showFunctionPage(show) {
+        // Without a function page the main page stays: the user keeps a way back.
+        if (!funcPage)
+            return
+        funcPage.isVisable = show
+        mainPage.isVisable = !show
+        logImage.visible = !show
+    }
+
+    // Reads the settings and the version out of the controller twice, 100 ms apart, so the
+    // help dialog shows the controller's serial number and firmware version.
+    function showAbout() {
+        MainLogic.getData()
+        aboutTimer.start()
+        MainLogic.getVerData()
+        MainLogic.getData()
+    }
+
+    // The top-level parts carry the design geometry themselves: the window's content item
+    // has no size yet when AutoResize records the design geometry at start.
+    Rectangle {
+        id: background
+        objectName: "background"
+        width: designWidth
+        height: designHeight
+        color: "#F0F0F0"
+        radius: CusConfig.radiuSize1
+        border.width: 1
+        border.color: "#000000"
+
+        CusImage {
+            id: logImage
+            objectName: "logImage"
+            x: 1310
+            y: 67
+            source: "qrc:/img/controller.png"
+        }
+    }
+
+    MainPage {
+        id: mainPage
+        objectName: "mainPage"
+        x: 10
+        y: 70
+    }
+
+    // Place of the function page (FunctionPage fills the window) and the colour dialog.
+    Item {
+        id: funcPageSlot
+        objectName: "funcPageSlot"
+        width: designWidth
+        height: designHeight
+    }
+
+    MyMenuBar {
+        id: menuBar
+        objectName: "myMenuBar"
+        x: 0
+        y: 0
+        width: designWidth
+        onFunctionChosen: view.showFunctionPage(true)
+        onAboutChosen: view.showAbout()
+    }
+
+    HintState {
+        id: hintState
+        objectName: "hintState"
+        x: (designWidth - width) / 2
+        y: 738
+    }
+
+    Timer {
+        id: hintTimer
+        objectName: "hintTimer"
+        interval: 1500
+        repeat: false
+        onTriggered: hintState.state = ""
+    }
+
+    Timer {
+        id: aboutTimer
+        interval: 100
+        repeat: false
+        onTriggered: {
+            MainLogic.getData()
+            MainLogic.getVerData()
+            MainLogic.getData()
+            if (helpDialog)
+                helpDialog.show()
+        }
+    }
+
+    AutoResize {
+        id: autoResize
+        target: view.contentItem
+    }
+
+    Connections {
+        target: MainLogic
+        ignoreUnknownSignals: true
+        function onShowHint(isSend, isSuccess) { view.showHint(isSend, isSuccess) }
+        function onDevStateChanged(state) { mainPage.setConnected(state) }
+        function onScreenChanged() {
+            autoResize.verticalRatio = MainLogic.getScalingRate()
+            autoResize.horizontalRatio = MainLogic.getScalingRate()
+            view.width = designWidth * autoResize.horizontalRatio
+            view.height = designHeight * autoResize.verticalRatio
+        }
+    }
+
+    Connections {
+        target: Tran
+        ignoreUnknownSignals: true
+        function onCurrentLanguageChanged(currentLanguage) {
+            // A notifier without an argument still names the language through the property.
+            view.applyLanguageState(currentLanguage !== undefined ? currentLanguage
+                                                                  : Tran.currentLanguage)
+        }
+    }
+
+    Component.onCompleted: {
+        scaleToScreen()
+        applyStartLanguage()
+    }
 }

@@ -1,0 +1,55 @@
+#include "app/QtScreenInfo.h"
+
+#include <QGuiApplication>
+
+namespace {
+const qreal kDesignDotsPerInch = 96.0;
+}
+
+QList<QRect> QtScreenInfo::screenGeometries() const
+{
+    QList<QRect> geometries;
+    for (const QScreen* screen : QGuiApplication::screens())
+        geometries << screen->geometry();
+    return geometries;
+}
+
+qreal QtScreenInfo::logicalDotsPerInch(int screen) const
+{
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screen < 0 || screen >= screens.size())
+        return kDesignDotsPerInch;
+    return screens.at(screen)->logicalDotsPerInch();
+}
+
+qreal QtScreenInfo::primaryDevicePixelRatio() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+qreal QtScreenInfo::primaryLogicalDotsPerInch() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInch() : kDesignDotsPerInch;
+}
+
+void QtScreenInfo::watchScreens()
+{
+    m_watched.removeAll(nullptr);
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (m_watched.contains(screen))
+            continue;
+        m_watched << screen;
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this,
+                [this, screen](qreal dpi) { reportChange(screen, dpi); });
+    }
+}
+
+void QtScreenInfo::reportChange(QScreen* screen, qreal dpi)
+{
+    // The index is looked up when the change happens: screens before it may have gone.
+    const int index = QGuiApplication::screens().indexOf(screen);
+    if (index >= 0)
+        emit logicalDotsPerInchChanged(index, dpi);
+}

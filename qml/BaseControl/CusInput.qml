@@ -1,0 +1,56 @@
+import QtQuick 2.15
+import "."
+
+// Number field of up to three digits. When editing finishes the text is clamped to
+// minRange..maxRange before any handler of the page sees it, so the model only ever receives
+// values inside the range.
+Rectangle {
+    id: root
+    property int minRange: 0
+    property int maxRange: 127
+    property color textColor: "#707070"
+    property alias textInput: input
+
+    implicitWidth: 56
+    implicitHeight: 14
+    radius: CusConfig.radiuSize3
+    color: enabled ? CusConfig.colorInput : CusConfig.colorInputDisable
+    border.width: enabled ? 0 : 1
+    border.color: CusConfig.colorBorderInput
+
+    // Returns the text the field holds after the clamp.
+    function clampedText(text) {
+        var value = parseInt(text, 10)
+        if (value > maxRange)
+            return String(maxRange)
+        if (text === "" || isNaN(value) || value === 0)
+            return String(minRange)
+        if (value < minRange)
+            return String(minRange)
+        return text
+    }
+
+    TextInput {
+        id: input
+        objectName: "numberInput"
+        anchors.fill: parent
+        text: "0"
+        maximumLength: 3
+        validator: RegExpValidator { regExp: /[0-9]{0,3}/ }
+        color: root.enabled ? root.textColor : CusConfig.colorTextDisable
+        font.family: CusConfig.fontFamily
+        font.pixelSize: CusConfig.fontSizeLevel2
+        horizontalAlignment: TextInput.AlignHCenter
+        verticalAlignment: TextInput.AlignVCenter
+        selectByMouse: true
+        clip: true
+
+        // Connected when the field is created, so it runs before the handlers that pages
+        // attach to textInput.onEditingFinished.
+        onEditingFinished: {
+            var clamped = root.clampedText(text)
+            if (clamped !== text)
+                text = clamped
+        }
+    }
+}

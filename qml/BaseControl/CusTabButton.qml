@@ -1,0 +1,33 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "."
+
+// One picture tab: the checked or the normal picture behind centred text.
+TabButton {
+    id: control
+    property string btnImgNormal: "qrc:/img/tabGray@2x.png"
+    property string btnImgChecked: "qrc:/img/tabCheckedGray@2x.png"
+    property color textColor: "#FFFFFF"
+    property color checkedTextColor: CusConfig.colortext
+    property int fontSize: 8
+
+    padding: 0
+    font.family: CusConfig.fontFamily
+    font.pixelSize: fontSize
+
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        color: control.checked ? control.checkedTextColor : control.textColor
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    background: Image {
+        source: control.checked ? control.btnImgChecked : control.btnImgNormal
+        cache: false
+        smooth: true
+        mipmap: true
+    }
+}

@@ -1,0 +1,38 @@
+import QtQuick 2.15
+import "../BaseControl"
+
+// Whether the controller is connected: a dot and a label; state "connect" while it is.
+Item {
+    id: indicator
+    width: 90
+    height: 18
+
+    Rectangle {
+        id: dot
+        objectName: "connectDot"
+        x: 0
+        y: 6
+        width: 6
+        height: 6
+        radius: 3
+        color: "#707070"
+    }
+    BasicText {
+        id: label
+        objectName: "connectLabel"
+        x: 10
+        y: -6
+        width: 80
+        height: 30
+        // One line: a wrapped label would stand above the dot.
+        wrapMode: Text.NoWrap
+        enableColor: "#A6A6A6"
+        text: qsTr("No device found")
+    }
+
+    states: State {
+        name: "connect"
+        PropertyChanges { target: dot; color: "#ff7900" }
+        PropertyChanges { target: label; text: qsTr("Device connected") }
+    }
+}

@@ -1,0 +1,234 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
+import "../../BaseControl"
+
+// Title bar (drag area, minimise, close) and the menu bar. The File and Language entries talk
+// to the context objects directly; the Function and About entries concern the whole window
+// and are signalled to it.
+Item {
+    id: bar
+    signal functionChosen()
+    signal aboutChosen()
+
+    width: 1520
+    height: 60
+
+    function languageOfFeedback() {
+        if (Tran.currentLanguage !== undefined)
+            return Tran.currentLanguage
+        if (typeof Tran.getLanguage === "function")
+            return Tran.getLanguage()
+        return "English"
+    }
+
+    function chooseLanguage(language) {
+        if (typeof Tran.reTrans === "function")
+            Tran.reTrans(language)
+        if (typeof Tran.setLanguage === "function")
+            Tran.setLanguage(language)
+    }
+
+    Rectangle {
+        id: titleBar
+        x: 1
+        y: 1
+        width: bar.width - 2
+        height: 36
+        radius: CusConfig.radiuSize1
+        color: "#F0F0F0"
+
+        // Squares the lower corners, so that only the top corners are round.
+        Rectangle {
+            x: 0
+            y: 18
+            width: parent.width
+            height: 18
+            color: "#F0F0F0"
+        }
+        CusImage {
+            x: 16
+            y: 7
+            width: 22
+            height: 22
+            source: "qrc:/img/logo.png"
+        }
+        Text {
+            x: 50
+            y: 11
+            text: "Kalvor Quintrel M70 Editor"
+            color: CusConfig.colorTitleText
+            font.family: CusConfig.fontFamily
+            font.pixelSize: CusConfig.fontSizeLevel2
+        }
+
+        MouseArea {
+            id: dragArea
+            objectName: "dragArea"
+            property point pressPoint
+
+            x: 0
+            y: 0
+            width: titleBar.width - 100
+            height: titleBar.height
+            onPressed: {
+                pressPoint = Qt.point(mouse.x, mouse.y)
+                cursorShape = Qt.SizeAllCursor
+            }
+            onPositionChanged: {
+                var dx = mouse.x - pressPoint.x
+                var dy = mouse.y - pressPoint.y
+                if (!pressed || (dx === 0 && dy === 0))
+                    return
+                var window = bar.Window.window
+                window.x += dx
+                window.y += dy
+                MainLogic.updateProgra(window.x, window.y)
+            }
+            onReleased: cursorShape = Qt.ArrowCursor
+        }
+
+        CusButton_Image {
+            objectName: "minimizeButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 69
+            anchors.verticalCenter: parent.verticalCenter
+            btnImgNormal: "qrc:/img/icon_minimize_default.png"
+            btnImgHovered: "qrc:/img/icon_minimize_click.png"
+            btnImgPressed: "qrc:/img/icon_minimize_click.png"
+            onClicked: bar.Window.window.showMinimized()
+        }
+        CusButton_Image {
+            objectName: "closeButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            btnImgNormal: "qrc:/img/icon_close_default.png"
+            btnImgHovered: "qrc:/img/icon_close_click.png"
+            btnImgPressed: "qrc:/img/icon_close_click.png"
+            onClicked: bar.Window.window.close()
+        }
+    }
+
+    // Key sequences of the platform; their texts are shown beside the menu entries.
+    Shortcut { id: openKey; sequence: StandardKey.Open; onActivated: actionOpen.trigger() }
+    Shortcut { id: saveKey; sequence: StandardKey.Save; onActivated: actionSave.trigger() }
+    Shortcut { id: saveAsKey; sequence: StandardKey.SaveAs; onActivated: actionSaveAs.trigger() }
+    Shortcut { id: quitKey; sequence: "Ctrl+Q"; onActivated: actionQuit.trigger() }
+    Shortcut { sequence: "Ctrl+H"; onActivated: actionUserGuide.trigger() }
+
+    MenuBar {
+        id: menuBar
+        objectName: "menuBar"
+        x: 1
+        y: 36
+        width: bar.width - 2
+        height: 24
+        padding: 0
+        spacing: 0
+        delegate: MenuBarEntry {}
+        background: Rectangle { color: CusConfig.colorMenbar }
+
+        MenuPanel {
+            objectName: "fileMenu"
+            title: qsTr("File")
+            panelColor: "#D9D9D9"
+
+            Action {
+                id: actionOpen
+                objectName: "actionOpen"
+                property string keyText: openKey.nativeText
+                text: qsTr("Open")
+                onTriggered: MainLogic.openFile()
+            }
+            Action {
+                id: actionSave
+                objectName: "actionSave"
+                property string keyText: saveKey.nativeText
+                text: qsTr("Save")
+                onTriggered: MainLogic.save()
+            }
+            Action {
+                id: actionSaveAs
+                objectName: "actionSaveAs"
+                property string keyText: saveAsKey.nativeText
+                text: qsTr("Save As")
+                onTriggered: MainLogic.saveAs()
+            }
+            Action {
+                objectName: "actionSend"
+                text: qsTr("Send To Hardware")
+                onTriggered: MainLogic.sendData()
+            }
+            Action {
+                objectName: "actionGet"
+                text: qsTr("Get From Hardware")
+                onTriggered: MainLogic.getData()
+            }
+            Action {
+                objectName: "actionRestore"
+                text: qsTr("Restore The Default")
+                onTriggered: DataMgt.initDefaultData()
+            }
+            Action {
+                id: actionQuit
+                objectName: "actionQuit"
+                property string keyText: quitKey.nativeText
+                text: qsTr("Quit")
+                onTriggered: bar.Window.window.close()
+            }
+        }
+
+        MenuPanel {
+            objectName: "functionMenu"
+            title: qsTr("Function")
+            panelColor: "#F0F0F0"
+
+            Action {
+                objectName: "actionFunction"
+                text: qsTr("Function")
+                onTriggered: bar.functionChosen()
+            }
+        }
+
+        MenuPanel {
+            objectName: "helpMenu"
+            title: qsTr("Help")
+            panelColor: "#F0F0F0"
+
+            Action {
+                id: actionUserGuide
+                objectName: "actionUserGuide"
+                text: qsTr("Open Userguide   Ctrl+H")
+                onTriggered: MainLogic.openLink("UserGuide")
+            }
+            Action {
+                objectName: "actionAbout"
+                text: qsTr("About")
+                onTriggered: bar.aboutChosen()
+            }
+            Action {
+                objectName: "actionFeedback"
+                text: qsTr("Feedback")
+                onTriggered: MainLogic.openLink(bar.languageOfFeedback() === "English"
+                                                ? "FeedbackEnglish" : "FeedbackChinese")
+            }
+            // Keeps the toolkit's own look.
+            Menu {
+                objectName: "languageMenu"
+                title: qsTr("Language")
+
+                Action {
+                    objectName: "actionChinese"
+                    text: "简体中文"
+                    onTriggered: bar.chooseLanguage("简体中文")
+                }
+                Action {
+                    objectName: "actionEnglish"
+                    text: "English"
+                    onTriggered: bar.chooseLanguage("English")
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,174 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "../BaseControl"
+import "../component"
+
+// The main editing page: knobs, parameters, faders and pads, each bank chosen by tabs.
+// The knob tab bar chooses the bank of both the knob and the fader view; the pad bank is
+// chosen on its own.
+Item {
+    id: page
+    property bool isVisable: true
+    property alias knobBank: knobTabs.currentIndex
+    property alias padBank: padTabs.currentIndex
+
+    width: 1500
+    height: 660
+    visible: isVisable
+
+    Rectangle {
+        id: knobPanel
+        objectName: "knobPanel"
+        x: 0
+        y: 32
+        width: 638
+        height: 439
+        color: "#E5E5E5"
+        border.color: "#E5E5E5"
+        radius: CusConfig.radiuSize1
+
+        SwipeView {
+            id: knobView
+            objectName: "knobView"
+            x: 6
+            y: 5
+            width: 628
+            height: 329
+            clip: true
+            currentIndex: knobTabs.currentIndex
+
+            // One knob page per bank: BQMPage { pageNum: index }.
+            Repeater {
+                model: 4
+                Item {
+                    objectName: "knobPage" + index
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: parameterPanel
+        objectName: "parameterPanel"
+        x: 643
+        y: 32
+        width: 303
+        height: 339
+        color: "#E5E5E5"
+        border.color: "#E5E5E5"
+        radius: CusConfig.radiuSize1
+
+        // The note-repeat and sequencer pane: ParameterSettingPage at (2, 0).
+        Item {
+            id: parameterSlot
+            objectName: "parameterSlot"
+            x: 2
+            y: 0
+            width: 299
+            height: 158
+        }
+        // The transport buttons: WalkingBeltPage.
+        Item {
+            id: transportSlot
+            objectName: "transportSlot"
+            x: 27
+            y: 158
+            width: 258
+            height: 100
+        }
+    }
+
+    Rectangle {
+        id: faderPanel
+        objectName: "faderPanel"
+        x: 0
+        y: 376
+        width: 946
+        height: 320
+        color: "#E5E5E5"
+        border.color: "#E5E5E5"
+        radius: CusConfig.radiuSize1
+
+        SwipeView {
+            id: faderView
+            objectName: "faderView"
+            x: 5
+            y: 15
+            width: 948
+            height: 320
+            clip: true
+            interactive: false
+            currentIndex: knobTabs.currentIndex
+
+            // One fader page per bank: TrackPage { pageNum: index }.
+            Repeater {
+                model: 4
+                Item {
+                    objectName: "faderPage" + index
+                }
+            }
+        }
+    }
+
+    Rectangle {
+        id: padPanel
+        objectName: "padPanel"
+        anchors.right: parent.right
+        anchors.rightMargin: 3
+        anchors.top: parent.top
+        anchors.topMargin: 63
+        width: 548
+        height: 632
+        color: "#E5E5E5"
+        border.color: "#FFFFFF"
+        radius: CusConfig.radiuSize1
+
+        SwipeView {
+            id: padView
+            objectName: "padView"
+            x: 9
+            y: 10
+            width: 535
+            height: 632
+            clip: true
+            currentIndex: padTabs.currentIndex
+
+            // One pad page per bank: PadPage { pageNum: index }.
+            Repeater {
+                model: 4
+                Item {
+                    objectName: "padPage" + index
+                }
+            }
+        }
+    }
+
+    // The tab bars come after the panels so that they lie over the panels' top edges.
+    BankTabBar {
+        id: knobTabs
+        objectName: "knobTabs"
+        x: knobPanel.x + 27
+        y: knobPanel.y - 18
+        currentIndex: knobView.currentIndex
+    }
+    BankTabBar {
+        id: padTabs
+        objectName: "padTabs"
+        x: padPanel.x + 27
+        y: padPanel.y - 18
+        currentIndex: padView.currentIndex
+    }
+
+    ConnectState {
+        id: connectState
+        objectName: "connectState"
+        anchors.right: parent.right
+        anchors.rightMargin: 90
+        anchors.top: parent.top
+        anchors.topMargin: 40
+    }
+
+    function setConnected(state) {
+        connectState.state = state ? "connect" : ""
+    }
+}

@@ -1,0 +1,197 @@
+import QtQuick 2.15
+import QtTest 1.2
+import "qrc:/qml/BaseControl"
+import "qrc:/qml"
+
+Item {
+    id: root
+    width: 600
+    height: 600
+
+    CusInput {
+        id: field
+        property string seenByPage: ""
+        textInput.onEditingFinished: seenByPage = textInput.text
+    }
+
+    CusCombox {
+        id: combo
+        y: 40
+        width: 80
+        height: 16
+    }
+
+    CusTabBar {
+        id: twoTabs
+        y: 20
+        x: 200
+        text1: "CC"
+        text2: "PITCH BEND"
+        text3: ""
+        text4: ""
+    }
+
+    CusTabBar {
+        id: threeTabs
+        y: 20
+        x: 400
+    }
+
+    StateBorderButton {
+        id: box
+        x: 300
+        y: 300
+        width: 100
+        height: 60
+    }
+
+    SignalSpy {
+        id: checkedSpy
+        target: box
+        signalName: "checkedChanged"
+    }
+
+    Item {
+        id: scaled
+        x: 300
+        y: 400
+        width: 200
+        height: 100
+        CusSwitch { id: toggle }
+        CusSlider { id: slider; y: 30; width: 120 }
+    }
+
+    AutoResize {
+        id: scaler
+        target: scaled
+    }
+
+    TestCase {
+        name: "BaseControls"
+        when: windowShown
+
+        function typeInto(input, text) {
+            input.forceActiveFocus()
+            input.selectAll()
+            keyClick(Qt.Key_Delete)
+            for (var i = 0; i < text.length; ++i)
+                keyClick(text[i])
+            keyClick(Qt.Key_Return)
+        }
+
+        function test_numberFieldClamp_data() {
+            return [
+                { tag: "0..127 too big", min: 0, max: 127, typed: "200", expected: "127" },
+                { tag: "0..127 cleared", min: 0, max: 127, typed: "", expected: "0" },
+                { tag: "0..127 inside", min: 0, max: 127, typed: "64", expected: "64" },
+                { tag: "0..127 top", min: 0, max: 127, typed: "127", expected: "127" },
+                { tag: "20..240 zero", min: 20, max: 240, typed: "0", expected: "20" },
+                { tag: "20..240 double zero", min: 20, max: 240, typed: "00", expected: "20" },
+                { tag: "20..240 cleared", min: 20, max: 240, typed: "", expected: "20" },
+                { tag: "20..240 below", min: 20, max: 240, typed: "5", expected: "20" },
+                { tag: "20..240 too big", min: 20, max: 240, typed: "999", expected: "240" },
+                { tag: "20..240 inside", min: 20, max: 240, typed: "120", expected: "120" }
+            ]
+        }
+
+        function test_numberFieldClamp(data) {
+            field.minRange = data.min
+            field.maxRange = data.max
+            field.seenByPage = ""
+            typeInto(field.textInput, data.typed)
+            compare(field.textInput.text, data.expected)
+            // The page's own handler runs after the clamp and sees the clamped value only.
+            compare(field.seenByPage, data.expected)
+        }
+
+        function test_numberFieldTakesThreeDigitsAtMost() {
+            field.minRange = 0
+            field.maxRange = 999
+            typeInto(field.textInput, "12345")
+            compare(field.textInput.text, "123")
+        }
+
+        function entries(count) {
+            var list = []
+            for (var i = 1; i <= count; ++i)
+                list.push(String(i))
+            return list
+        }
+
+        function test_listPopupShowsSeventeenEntriesAtMost_data() {
+            return [
+                { tag: "20 entries", count: 20, shown: 17 },
+                { tag: "16 entries", count: 16, shown: 16 }
+            ]
+        }
+
+        function test_listPopupShowsSeventeenEntriesAtMost(data) {
+            combo.model = entries(data.count)
+            combo.popup.open()
+            tryCompare(combo.popup, "opened", true)
+            var list = combo.popup.contentItem
+            tryCompare(list, "count", data.count)
+            compare(combo.popup.height, combo.height * data.shown)
+            compare(list.contentHeight, combo.height * data.count)
+            compare(list.interactive, true)
+            combo.popup.close()
+            tryCompare(combo.popup, "visible", false)
+        }
+
+        function visibleTabs(bar) {
+            var shown = 0
+            for (var i = 0; i < bar.count; ++i) {
+                if (bar.itemAt(i).visible)
+                    ++shown
+            }
+            return shown
+        }
+
+        function test_tabBarHidesEmptyTabs() {
+            compare(visibleTabs(twoTabs), 2)
+            compare(twoTabs.itemAt(2).width, 0)
+            compare(visibleTabs(threeTabs), 3)
+            compare(threeTabs.itemAt(0).text, "NOTE")
+            compare(threeTabs.itemAt(0).width, threeTabs.itemSmallWidth)
+        }
+
+        function test_tabBarCurrentIndexReachesHiddenTab() {
+            twoTabs.currentIndex = 2
+            compare(twoTabs.itemAt(2).checked, true)
+            compare(twoTabs.itemAt(0).checked, false)
+            mouseClick(twoTabs.itemAt(0))
+            compare(twoTabs.currentIndex, 0)
+        }
+
+        function test_stateBorderButtonSetChecked() {
+            checkedSpy.clear()
+            box.setChecked(false)
+            compare(checkedSpy.count, 0)
+            box.setChecked(true)
+            compare(checkedSpy.count, 1)
+            box.setChecked(true)
+            compare(checkedSpy.count, 1)
+            compare(String(box.background.border.color), "#707070")
+            box.setChecked(false)
+            box.enabled = false
+            compare(String(box.background.border.color), "#a6a6a6")
+            box.enabled = true
+        }
+
+        function test_switchAndSliderKeepWorkingAfterScaling() {
+            scaler.begin()
+            scaler.verticalRatio = 1.5
+            scaler.horizontalRatio = 1.5
+            wait(0) // placements queued by the resize
+            toggle.checked = true
+            var track = toggle.indicator
+            var knob = track.children[1]
+            compare(knob.x, track.width - knob.width)
+            toggle.checked = false
+            compare(knob.x, 0)
+            slider.value = 0.5
+            compare(slider.handle.x, slider.leftPadding + 0.5 * (slider.width - slider.handle.width))
+            compare(slider.background.children[0].width, 0.5 * (slider.width - slider.handle.width))
+        }
+    }
+}

@@ -1,0 +1,312 @@
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import QtTest 1.2
+
+// The main window with the real context objects, and with stand-ins where a test watches
+// what the scene calls.
+Item {
+    id: root
+    width: 200
+    height: 200
+
+    // Records what the scene asks of the main object.
+    QtObject {
+        id: logicSpy
+        property var calls: []
+        signal showHint(bool isSend, bool isSuccess)
+        signal screenChanged()
+        signal devStateChanged(bool state)
+        function openFile() { calls.push("openFile") }
+        function save() { calls.push("save") }
+        function saveAs() { calls.push("saveAs") }
+        function sendData() { calls.push("sendData") }
+        function getData() { calls.push("getData") }
+        function getVerData() { calls.push("getVerData") }
+        function openLink(name) { calls.push("openLink " + name) }
+        function updateProgra(x, y) { calls.push("updateProgra " + x + "," + y) }
+        property real rate: 1.0
+        function getScalingRate() { return rate }
+        function getScreenScaleFactor() { return 1.0 }
+    }
+
+    QtObject {
+        id: dataSpy
+        property var calls: []
+        signal s_updateDate()
+        function initDefaultData() { calls.push("initDefaultData") }
+    }
+
+    QtObject {
+        id: tranSpy
+        property var calls: []
+        property string currentLanguage: "English"
+        function getLanguage() { return currentLanguage }
+        function reTrans(language) { calls.push("reTrans " + language) }
+        function setLanguage(language) { calls.push("setLanguage " + language) }
+    }
+
+    QtObject {
+        id: helpDialogStub
+        property int shown: 0
+        property QtObject helpStae: QtObject { property string state: "" }
+        function show() { ++shown }
+    }
+
+    Item {
+        id: funcPageStub
+        property bool isVisable: false
+    }
+
+    TestCase {
+        id: testCase
+        name: "MainScene"
+        when: windowShown
+
+        property Component mainComponent: Qt.createComponent("qrc:/qml/main.qml")
+
+        function createRealScene() {
+            verify(mainComponent.status === Component.Ready, mainComponent.errorString())
+            var window = createTemporaryObject(mainComponent, testCase)
+            verify(window !== null)
+            tryCompare(window, "visible", true)
+            return window
+        }
+
+        function createWatchedScene() {
+            logicSpy.calls = []
+            dataSpy.calls = []
+            tranSpy.calls = []
+            var window = TestRig.createInContext(mainComponent, null, {
+                "MainLogic": logicSpy, "DataMgt": dataSpy, "Tran": tranSpy
+            })
+            verify(window !== null)
+            watched.push(window)
+            return window
+        }
+
+        property var watched: []
+
+        function cleanup() {
+            for (var i = 0; i < watched.length; ++i)
+                watched[i].destroy()
+            watched = []
+            wait(0)
+        }
+
+        // The menus' actions, looked up through the menu bar's own API.
+        function findAction(window, name) {
+            function search(menu) {
+                for (var j = 0; j < menu.count; ++j) {
+                    var action = menu.actionAt(j)
+                    if (action && action.objectName === name)
+                        return action
+                    var subMenu = menu.menuAt(j)
+                    var found = subMenu ? search(subMenu) : null
+                    if (found)
+                        return found
+                }
+                return null
+            }
+            var bar = find(window, "menuBar")
+            for (var i = 0; i < bar.count; ++i) {
+                var found = search(bar.menuAt(i))
+                if (found)
+                    return found
+            }
+            fail("no action " + name)
+        }
+
+        function find(window, name) {
+            var found = findChild(window.contentItem, name)
+            verify(found !== null, "no item " + name)
+            return found
+        }
+
+        function test_windowFollowsScreenScaleFactor() {
+            var window = createRealScene()
+            var factor = MainLogic.getScreenScaleFactor()
+            compare(window.title, "kalvorDesk2widonw")
+            fuzzyCompare(window.width, 1520 * factor, 1)
+            fuzzyCompare(window.height, 780 * factor, 1)
+            fuzzyCompare(find(window, "mainPage").width, 1500 * factor, 0.01)
+        }
+
+        function test_windowAtScaleOneKeepsDesignSize() {
+            var window = createWatchedScene()
+            compare(window.width, 1520)
+            compare(window.height, 780)
+            var page = find(window, "mainPage")
+            compare(page.x, 10)
+            compare(page.y, 70)
+            compare(page.width, 1500)
+            compare(page.height, 660)
+            compare(find(window, "padPanel").width, 548)
+            compare(find(window, "padPanel").x, 1500 - 3 - 548)
+            compare(find(window, "hintState").width, 170)
+            compare(find(window, "knobTabs").itemAt(0).width, 71)
+        }
+
+        function test_hintTextAndTiming() {
+            var window = createRealScene()
+            var hint = find(window, "hintState")
+            compare(hint.state, "")
+            MainLogic.showHint(true, false)
+            compare(hint.text, "Failed to send data")
+            compare(hint.state, "pop")
+            wait(1000)
+            MainLogic.showHint(false, true)
+            compare(hint.text, "Getting data succeeded")
+            wait(1000) // 2000 ms after the first hint: still shown for the second
+            compare(hint.state, "pop")
+            tryCompare(hint, "state", "", 1000)
+            MainLogic.showHint(true, true)
+            compare(hint.text, "Succeeded in sending data")
+            MainLogic.showHint(false, false)
+            compare(hint.text, "Failed to get data")
+        }
+
+        function test_connectionIndicator() {
+            var window = createRealScene()
+            var label = find(window, "connectLabel")
+            var dot = find(window, "connectDot")
+            compare(label.text, "No device found")
+            MainLogic.devStateChanged(false)
+            compare(label.text, "No device found")
+            compare(String(dot.color), "#707070")
+            MainLogic.devStateChanged(true)
+            compare(label.text, "Device connected")
+            compare(String(dot.color), "#ff7900")
+            MainLogic.devStateChanged(false)
+            compare(label.text, "No device found")
+        }
+
+        function test_knobBankMovesFaderViewOnly() {
+            var window = createRealScene()
+            var knobTabs = find(window, "knobTabs")
+            mouseClick(knobTabs.itemAt(2))
+            compare(knobTabs.currentIndex, 2)
+            compare(find(window, "knobView").currentIndex, 2)
+            compare(find(window, "faderView").currentIndex, 2)
+            compare(find(window, "padView").currentIndex, 0)
+            compare(find(window, "padTabs").currentIndex, 0)
+            var padTabs = find(window, "padTabs")
+            mouseClick(padTabs.itemAt(3))
+            compare(find(window, "padView").currentIndex, 3)
+            compare(find(window, "knobView").currentIndex, 2)
+        }
+
+        function test_fileMenuActions_data() {
+            return [
+                { tag: "Open", action: "actionOpen", logic: ["openFile"], data: [] },
+                { tag: "Save", action: "actionSave", logic: ["save"], data: [] },
+                { tag: "Save As", action: "actionSaveAs", logic: ["saveAs"], data: [] },
+                { tag: "Send", action: "actionSend", logic: ["sendData"], data: [] },
+                { tag: "Get", action: "actionGet", logic: ["getData"], data: [] },
+                { tag: "Restore", action: "actionRestore", logic: [], data: ["initDefaultData"] },
+                { tag: "User guide", action: "actionUserGuide", logic: ["openLink UserGuide"],
+                  data: [] }
+            ]
+        }
+
+        function test_fileMenuActions(data) {
+            var window = createWatchedScene()
+            findAction(window, data.action).trigger()
+            compare(logicSpy.calls, data.logic)
+            compare(dataSpy.calls, data.data)
+        }
+
+        function test_quitClosesWindow() {
+            var window = createWatchedScene()
+            tryCompare(window, "visible", true)
+            findAction(window, "actionQuit").trigger()
+            tryCompare(window, "visible", false)
+        }
+
+        function test_languageEntriesCallBoth_data() {
+            return [
+                { tag: "English while English", action: "actionEnglish", language: "English" },
+                { tag: "Chinese", action: "actionChinese", language: "简体中文" }
+            ]
+        }
+
+        function test_languageEntriesCallBoth(data) {
+            var window = createWatchedScene()
+            tranSpy.calls = []
+            findAction(window, data.action).trigger()
+            compare(tranSpy.calls, ["reTrans " + data.language, "setLanguage " + data.language])
+        }
+
+        function test_feedbackFollowsLanguage() {
+            var window = createWatchedScene()
+            tranSpy.currentLanguage = "English"
+            findAction(window, "actionFeedback").trigger()
+            tranSpy.currentLanguage = "简体中文"
+            findAction(window, "actionFeedback").trigger()
+            compare(logicSpy.calls, ["openLink FeedbackEnglish", "openLink FeedbackChinese"])
+            tranSpy.currentLanguage = "English"
+        }
+
+        function test_startAppliesLanguage() {
+            tranSpy.currentLanguage = "简体中文"
+            var window = createWatchedScene()
+            compare(tranSpy.calls, ["reTrans 简体中文"])
+            tranSpy.currentLanguage = "English"
+        }
+
+        function test_aboutReadsDeviceThenShowsHelp() {
+            var window = createWatchedScene()
+            helpDialogStub.shown = 0
+            window.helpDialog = helpDialogStub
+            findAction(window, "actionAbout").trigger()
+            compare(logicSpy.calls, ["getData", "getVerData", "getData"])
+            compare(helpDialogStub.shown, 0)
+            tryCompare(helpDialogStub, "shown", 1, 1000)
+            compare(logicSpy.calls, ["getData", "getVerData", "getData",
+                                     "getData", "getVerData", "getData"])
+            tranSpy.currentLanguage = "简体中文"
+            compare(helpDialogStub.helpStae.state, "chineseHelp")
+            tranSpy.currentLanguage = "English"
+            compare(helpDialogStub.helpStae.state, "englishHelp")
+        }
+
+        function test_functionEntrySwapsPages() {
+            var window = createWatchedScene()
+            var mainPage = findChild(window.contentItem, "mainPage")
+            findAction(window, "actionFunction").trigger()
+            compare(mainPage.isVisable, true) // no function page yet: nothing to swap to
+            funcPageStub.isVisable = false
+            window.funcPage = funcPageStub
+            findAction(window, "actionFunction").trigger()
+            compare(funcPageStub.isVisable, true)
+            compare(mainPage.isVisable, false)
+            compare(mainPage.visible, false)
+            compare(findChild(window.contentItem, "logImage").visible, false)
+        }
+
+        function test_draggingTitleBarReportsPosition() {
+            var window = createWatchedScene()
+            tryCompare(window, "visible", true)
+            var area = findChild(window.contentItem, "dragArea")
+            var startX = window.x
+            var startY = window.y
+            mousePress(area, 200, 10)
+            mouseRelease(area, 200, 10)
+            compare(logicSpy.calls, [])
+            mousePress(area, 200, 10)
+            mouseMove(area, 201, 10, -1, Qt.LeftButton)
+            mouseRelease(area, 201, 10)
+            compare(logicSpy.calls, ["updateProgra " + (startX + 1) + "," + startY])
+        }
+
+        function test_screenChangeRescales() {
+            var window = createWatchedScene()
+            logicSpy.rate = 1.5
+            logicSpy.screenChanged()
+            var page = findChild(window.contentItem, "mainPage")
+            compare(page.width, 1500 * 1.5)
+            compare(page.x, 15)
+            compare(window.width, 1520 * 1.5)
+            logicSpy.rate = 1.0
+        }
+    }
+}
