@@ -155,6 +155,7 @@ private slots:
     void controlSocket();
     void invalidOptionsEndTheSimulator_data();
     void invalidOptionsEndTheSimulator();
+    void endsWhenTheServerGoes();
 
 private:
     bool startSimulator(const QStringList& arguments = {});
@@ -329,6 +330,7 @@ void tst_Simulator::controlSocket()
     QTRY_VERIFY(socket.canReadLine());
     QCOMPARE(socket.readLine().trimmed(), QByteArray("ok"));
     QVERIFY(m_sim.waitForExit(3000));
+    QCOMPARE(m_sim.exitCode(), 0);
     QVERIFY(!controllerListed());
 }
 
@@ -358,6 +360,17 @@ void tst_Simulator::invalidOptionsEndTheSimulator()
     const QString error = QString::fromUtf8(sim.readAllStandardError());
     QVERIFY2(error.contains(message), qPrintable(error));
     QVERIFY(!sim.readAllStandardOutput().contains("ready"));
+}
+
+void tst_Simulator::endsWhenTheServerGoes()
+{
+    JackServer doomed;
+    QVERIFY(doomed.start());
+    QVERIFY(m_sim.start());
+    doomed.stop();
+    QVERIFY(m_sim.waitForExit(5000));
+    QCOMPARE(m_sim.exitCode(), 1);
+    qputenv("JACK_DEFAULT_SERVER", m_jack.name().toLocal8Bit());
 }
 
 QTEST_GUILESS_MAIN(tst_Simulator)

@@ -39,6 +39,8 @@ public:
     void stop();
 
     qint64 pid() const { return m_process.processId(); }
+    /// The exit code once the simulator has ended.
+    int exitCode() const { return m_process.exitCode(); }
 
 private:
     bool readLine(QString* line, int timeoutMs);
