@@ -133,9 +133,18 @@ void MainWindow::onDevArrivalOrRemove(QString devType, bool isArrival)
 }
 
 // Preset files.
-void MainWindow::save() {}
-void MainWindow::saveAs() {}
-void MainWindow::openFile() {}
+void MainWindow::save()
+{
+    m_presetSession.save(*m_dataMgt);
+}
+void MainWindow::saveAs()
+{
+    m_presetSession.saveAs(*m_dataMgt);
+}
+void MainWindow::openFile()
+{
+    m_presetSession.openFile(*m_dataMgt);
+}
 
 // Screen scaling.
 double MainWindow::getScalingRate()

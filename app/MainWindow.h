@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/PresetSession.h"
+#include "app/WidgetPresetDialogs.h"
 #include "firmware/FirmwareUpdate.h"
 #include "firmware/MyFtp.h"
 #include "ui/FunctionProperty.h"
@@ -84,6 +86,7 @@ private:
     MyFtp m_ftp;
     FirmwareUpdate m_firmwareUpdate;
     FunctionProperty m_functionProperty;
+    PresetSession m_presetSession{std::make_unique<WidgetPresetDialogs>(this)};
     // The exchange uses the backend, so it is declared after it and goes first.
     std::unique_ptr<MidiBackend> m_midiBackend;
     std::unique_ptr<DeviceExchange> m_deviceExchange;
