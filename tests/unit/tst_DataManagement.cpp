@@ -63,6 +63,7 @@ private slots:
     void padColorKey_data();
     void padColorKey();
 
+    void sceneInterfaceOrder();
     void versionInfo();
     void loadDeviceData_data();
     void loadDeviceData();
@@ -542,6 +543,40 @@ void tst_DataManagement::padColorKey()
     // The int overload never writes a colour byte.
     m_data->setPadInfo(3, "padR", 10);
     QCOMPARE(m_data->imageData(), expected);
+}
+
+void tst_DataManagement::sceneInterfaceOrder()
+{
+    // The scene interface: one signal and the public slots, in their fixed order.
+    const QStringList expected = {"s_updateDate()",
+                                  "initDefaultData()",
+                                  "getPadInfo(int)",
+                                  "setPadInfo(int,QString,int)",
+                                  "setPadInfo(int,QString,QString)",
+                                  "setPadBatch(int,QString,bool,QString,int)",
+                                  "setPadBatchColor(int,QString)",
+                                  "setCurveInten(QString,int)",
+                                  "getBQMInfo(int)",
+                                  "setBQMInfo(int,QString,int)",
+                                  "setBQMBatch(int,QString,bool,QString,int)",
+                                  "getClipperInfo(int)",
+                                  "setClipperInfo(int,QString,int)",
+                                  "setClipperBatch(int,QString,bool,QString,int)",
+                                  "splitChar(char,char&,char&)",
+                                  "combineNibbles(char,char)",
+                                  "getWalkingBeltInfo(int)",
+                                  "setWalkingBeltInfo(int,QString,int)",
+                                  "getWalkingSequencerInfo()",
+                                  "setWalkingSequencer(QString,int)",
+                                  "setLum(int,float)",
+                                  "getVerInfo()"};
+    const QMetaObject& meta = DataManagement::staticMetaObject;
+    QStringList actual;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        QCOMPARE(meta.method(i).access(), QMetaMethod::Public);
+        actual << QString::fromLatin1(meta.method(i).methodSignature());
+    }
+    QCOMPARE(actual, expected);
 }
 
 // ---- Version and device replies -------------------------------------------------------------
