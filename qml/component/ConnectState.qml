@@ -2,10 +2,9 @@ import QtQuick 2.15
 import "../BaseControl"
 
 // Whether the controller is connected: a dot and a label; state "connect" while it is.
+// The item itself has no size: it marks the dot's corner, and the label runs to its right.
 Item {
     id: indicator
-    width: 90
-    height: 18
 
     Rectangle {
         id: dot
@@ -24,8 +23,7 @@ Item {
         y: -6
         width: 80
         height: 30
-        // One line: a wrapped label would stand above the dot.
-        wrapMode: Text.NoWrap
+        lineHeight: 0.85
         enableColor: "#A6A6A6"
         text: qsTr("No device found")
     }

@@ -17,6 +17,9 @@ Item {
         height: 25
         radius: 3
         color: "#e5e5e5"
+        // The hint lies over the grey panels; a hairline keeps it apart from them.
+        border.width: 1
+        border.color: "#BDBDBD"
         opacity: 0
 
         BasicText {

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Renders the editor's main window under a virtual X display (xvfb-run, Mesa's software
+# OpenGL) into PNG files for review: <build>/screenshots/main.png and main-connected.png.
+#
+# Usage: tests/screenshot.sh [build directory]   (default: $QUINTREL_BUILD_DIR or build/)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${1:-${QUINTREL_BUILD_DIR:-$root/build}}"
+out="$build/screenshots"
+program="$build/bin/tst_MainWindowScene"
+if [ ! -x "$program" ]; then
+    cmake --build "$build" --target tst_MainWindowScene
+fi
+mkdir -p "$out"
+runtime="$(mktemp -d)"
+trap 'rm -rf "$runtime"' EXIT
+env -u QT_QUICK_BACKEND QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$runtime" \
+    QUINTREL_SCREENSHOT_DIR="$out" \
+    xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" "$program"
+echo "Screenshots in $out"

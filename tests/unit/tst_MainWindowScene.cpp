@@ -1,0 +1,140 @@
+// Loads the editor's real scene through MainWindow and checks what a user sees first. With
+// QUINTREL_SCREENSHOT_DIR set it also writes the rendered window there (tests/screenshot.sh).
+
+#include "app/AppSettings.h"
+#include "app/MainWindow.h"
+
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QStringList s_sceneWarnings;
+QtMessageHandler s_previousHandler = nullptr;
+
+// Every warning the scene documents raise counts: a broken binding is a broken page.
+void collectSceneWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && text.contains(QLatin1String("qrc:/qml/")))
+        s_sceneWarnings << text;
+    s_previousHandler(type, context, text);
+}
+
+// Renders the window's content through the scene graph, which works on every platform
+// (the offscreen platform cannot read a window's backing store back).
+QImage renderedContent(QQuickWindow* window)
+{
+    const QSharedPointer<QQuickItemGrabResult> result = window->contentItem()->grabToImage();
+    if (!result)
+        return {};
+    QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
+    if (!ready.wait(5000))
+        return {};
+    return result->image();
+}
+
+QQuickWindow* sceneWindow(MainWindow& mainWindow)
+{
+    const QList<QObject*> roots = mainWindow.engine()->rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+}
+
+} // namespace
+
+class tst_MainWindowScene : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void sceneLoadsWithoutWarnings();
+    void windowHasDesignSizeTimesScaleFactor();
+    void renderedWindowShowsBackgroundAndMenuBar();
+
+private:
+    void saveScreenshot(QQuickWindow* window, const QString& name);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<MainWindow> m_mainWindow;
+};
+
+void tst_MainWindowScene::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    qputenv("JACK_NO_START_SERVER", "1");
+    if (qEnvironmentVariableIsEmpty("QUINTREL_MIDI_API"))
+        qputenv("QUINTREL_MIDI_API", "jack");
+    AppSettings::setFilePath(m_dir.filePath(QStringLiteral("settings.ini")));
+    s_previousHandler = qInstallMessageHandler(collectSceneWarnings);
+    m_mainWindow = std::make_unique<MainWindow>();
+    QQuickWindow* window = sceneWindow(*m_mainWindow);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QSignalSpy frames(window, &QQuickWindow::frameSwapped);
+    window->update();
+    QVERIFY(frames.wait(5000));
+}
+
+void tst_MainWindowScene::cleanupTestCase()
+{
+    m_mainWindow.reset();
+    qInstallMessageHandler(s_previousHandler);
+}
+
+void tst_MainWindowScene::sceneLoadsWithoutWarnings()
+{
+    QVERIFY2(s_sceneWarnings.isEmpty(), qPrintable(s_sceneWarnings.join('\n')));
+}
+
+void tst_MainWindowScene::windowHasDesignSizeTimesScaleFactor()
+{
+    QQuickWindow* window = sceneWindow(*m_mainWindow);
+    QCOMPARE(window->title(), QStringLiteral("kalvorDesk2widonw"));
+    QVERIFY(window->flags() & Qt::FramelessWindowHint);
+    const double factor = m_mainWindow->getScreenScaleFactor();
+    QVERIFY(qAbs(window->width() - 1520 * factor) <= 1);
+    QVERIFY(qAbs(window->height() - 780 * factor) <= 1);
+    const auto* page = window->findChild<QQuickItem*>(QStringLiteral("mainPage"));
+    QVERIFY(page);
+    QVERIFY(page->isVisible());
+    QVERIFY(qAbs(page->width() - 1500 * factor) < 0.01);
+}
+
+void tst_MainWindowScene::renderedWindowShowsBackgroundAndMenuBar()
+{
+    QQuickWindow* window = sceneWindow(*m_mainWindow);
+    const QImage picture = renderedContent(window);
+    QVERIFY(!picture.isNull());
+    const double factor = m_mainWindow->getScreenScaleFactor();
+    auto at = [&](int x, int y) {
+        return picture.pixelColor(int(x * factor), int(y * factor));
+    };
+    QCOMPARE(at(960, 100).name(), QStringLiteral("#f0f0f0")); // window background
+    QCOMPARE(at(700, 48).name(), QStringLiteral("#d9d9d9"));  // menu bar
+    QCOMPARE(at(300, 250).name(), QStringLiteral("#e5e5e5")); // knob panel
+    saveScreenshot(window, QStringLiteral("main.png"));
+
+    emit m_mainWindow->devStateChanged(true);
+    emit m_mainWindow->showHint(true, true);
+    QTest::qWait(300); // the hint fades in over 200 ms
+    saveScreenshot(window, QStringLiteral("main-connected.png"));
+}
+
+void tst_MainWindowScene::saveScreenshot(QQuickWindow* window, const QString& name)
+{
+    const QString dir = qEnvironmentVariable("QUINTREL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name;
+    QVERIFY2(renderedContent(window).save(path), qPrintable(path));
+    qInfo() << "Screenshot written to" << path;
+}
+
+QTEST_MAIN(tst_MainWindowScene)
+#include "tst_MainWindowScene.moc"
