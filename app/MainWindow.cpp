@@ -2,6 +2,9 @@
 
 #include "Version.h"
 #include "app/AppSettings.h"
+#include "app/LinkOpener.h"
+#include "app/QtScreenInfo.h"
+#include "app/ScreenScaling.h"
 #include "i18n/Trans.h"
 #include "midi/DetectionDevice.h"
 #include "midi/DeviceExchange.h"
@@ -57,6 +60,9 @@ MainWindow::~MainWindow()
 
 void MainWindow::publishScene()
 {
+    m_screenScaling = new ScreenScaling(this, new QtScreenInfo(), this);
+    connect(m_screenScaling, &ScreenScaling::screenChanged, this, &MainWindow::screenChanged);
+    m_screenScaling->takeInitialRate();
     m_trans = new Trans(&m_engine, this);
     QQmlContext* context = m_engine.rootContext();
     context->setContextProperty(QStringLiteral("Tran"), m_trans);
@@ -149,18 +155,24 @@ void MainWindow::openFile()
 // Screen scaling.
 double MainWindow::getScalingRate()
 {
-    return 1.0;
+    return m_screenScaling->scalingRate();
 }
 void MainWindow::updateProgra(int x, int y)
 {
-    Q_UNUSED(x)
-    Q_UNUSED(y)
+    m_screenScaling->followWindow(x, y);
 }
 double MainWindow::getScreenScaleFactor()
 {
-    return 1.0;
+    return m_screenScaling->screenScaleFactor();
 }
-void MainWindow::screenCountChange() {}
+void MainWindow::screenCountChange()
+{
+    m_screenScaling->screenCountChange();
+}
+void MainWindow::openLink(const QString& name)
+{
+    LinkOpener::open(name);
+}
 
 // HID firmware update.
 void MainWindow::deleteLaterThread() {}

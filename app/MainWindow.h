@@ -18,6 +18,7 @@ class DetectionDevice;
 class DeviceExchange;
 class MidiBackend;
 class QTimer;
+class ScreenScaling;
 class Trans;
 
 /// The one object that creates and owns every long-lived object, publishes them to the scene
@@ -61,6 +62,9 @@ public slots:
     double getScreenScaleFactor();
     void deleteLaterThread();
 
+    /// Opens the web address of the setting Links/<name> in the system's browser.
+    void openLink(const QString& name);
+
 private slots:
     void slotMidiIndata(QByteArray message);
     void screenCountChange();
@@ -92,6 +96,7 @@ private:
     std::unique_ptr<DeviceExchange> m_deviceExchange;
     DetectionDevice* m_detectionDevice = nullptr;
     Trans* m_trans = nullptr;
+    ScreenScaling* m_screenScaling = nullptr;
 };
 
 /// The one MainWindow of the process; the MIDI input hand-over emits s_midiIndata on it.
