@@ -69,8 +69,13 @@ bool JackServerProcess::start(const QString& serverName, int timeoutMs)
     }
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        if (isServerRunning(serverName))
+        if (isServerRunning(serverName)) {
+            // From here on jackd's chatter (xrun reports) would only pile up in memory.
+            m_process.readAll();
+            m_discardOutput = QObject::connect(&m_process, &QProcess::readyRead, &m_process,
+                                               [this] { m_process.readAll(); });
             return true;
+        }
         // Doubles as the pause between probes; returns early when jackd gives up.
         if (m_process.waitForFinished(50)) {
             m_error = QStringLiteral("jackd ended with code %1: %2")
@@ -88,6 +93,7 @@ bool JackServerProcess::start(const QString& serverName, int timeoutMs)
 
 void JackServerProcess::stop()
 {
+    QObject::disconnect(m_discardOutput);
     m_process.stopByPid();
 }
 

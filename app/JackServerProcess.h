@@ -33,6 +33,7 @@ public:
 
 private:
     ChildProcess m_process;
+    QMetaObject::Connection m_discardOutput;
     QString m_name;
     QString m_error;
 };
