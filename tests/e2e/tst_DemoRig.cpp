@@ -1,9 +1,15 @@
 #include "app/DemoRig.h"
 #include "app/JackServerProcess.h"
 #include "support/JackServer.h"
+#include "support/TestPaths.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <rtmidi/RtMidi.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 namespace {
 
@@ -22,6 +28,35 @@ bool controllerListed()
     return false;
 }
 
+// The process ids of `pid`'s children, from /proc.
+QList<pid_t> childrenOf(qint64 pid)
+{
+    QList<pid_t> children;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile file(tasks + "/" + task + "/children");
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& child : file.readAll().simplified().split(' '))
+                if (!child.isEmpty())
+                    children << pid_t(child.toInt());
+        }
+    }
+    return children;
+}
+
+// Reaps `pid` (an orphan adopted by this process as subreaper) once it has ended.
+bool endsWithin(pid_t pid, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid || ::kill(pid, 0) != 0)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
 } // namespace
 
 class tst_DemoRig : public QObject
@@ -30,6 +65,7 @@ class tst_DemoRig : public QObject
 private slots:
     void startsPrivateServerWhenNoneRuns();
     void usesRunningServer();
+    void killedEditorTakesTheDemoAlong();
 };
 
 void tst_DemoRig::startsPrivateServerWhenNoneRuns()
@@ -63,6 +99,47 @@ void tst_DemoRig::usesRunningServer()
     // The rig stopped its simulator and left the server it did not start.
     QVERIFY(JackServerProcess::isServerRunning(jack.name()));
     QVERIFY(!controllerListed());
+}
+
+void tst_DemoRig::killedEditorTakesTheDemoAlong()
+{
+    // Orphans come to this process, so it can see them end and reap them.
+    QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath("run"));
+    QFile::setPermissions(root.filePath("run"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", root.filePath("home"));
+    environment.insert("XDG_RUNTIME_DIR", root.filePath("run"));
+    environment.insert("XDG_CONFIG_HOME", root.filePath("config"));
+    environment.insert("XDG_DATA_HOME", root.filePath("data"));
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("QT_QUICK_BACKEND", "software");
+    environment.insert("JACK_DEFAULT_SERVER",
+                       "quintrel-absent-" + QFileInfo(root.path()).fileName());
+    QProcess editor;
+    editor.setProcessEnvironment(environment);
+    editor.setProcessChannelMode(QProcess::MergedChannels);
+    editor.start(TestPaths::editor(), {"--demo", "--settings", root.filePath("settings.ini")});
+    QVERIFY(editor.waitForStarted());
+
+    QByteArray output;
+    QElapsedTimer timer;
+    timer.start();
+    while (!output.contains("demo: simulated controller running") && timer.elapsed() < 30000 &&
+           editor.state() == QProcess::Running) {
+        editor.waitForReadyRead(100);
+        output += editor.readAll();
+    }
+    QVERIFY2(output.contains("demo: simulated controller running"), output.constData());
+    const QList<pid_t> children = childrenOf(editor.processId());
+    QCOMPARE(children.size(), 2); // jackd and quintrel-sim
+
+    ::kill(pid_t(editor.processId()), SIGKILL);
+    QVERIFY(editor.waitForFinished(5000));
+    for (const pid_t child : children)
+        QVERIFY2(endsWithin(child, 10000), qPrintable(QString::number(child)));
 }
 
 QTEST_GUILESS_MAIN(tst_DemoRig)
