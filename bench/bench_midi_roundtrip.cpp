@@ -1,0 +1,240 @@
+// The configuration round trip over JACK: the editor's getData() until s_updateDate against
+// quintrel-sim, beside a raw RtMidi ping of the same exchange (an 8-byte request answered by a
+// 1008-byte message) between two bare clients on the same server. Prints the medians and the
+// ratio; the goal is a ratio below 1.5.
+
+#include "app/AppSettings.h"
+#include "app/MainWindow.h"
+#include "model/DataManagement.h"
+#include "support/JackServer.h"
+#include "support/SimProcess.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVector>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <rtmidi/RtMidi.h>
+
+namespace {
+
+const int kWarmUp = 3;
+const int kRounds = 40;
+const int kTimeoutMs = 3000;
+
+double median(QVector<double> values)
+{
+    if (values.isEmpty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const int middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+std::vector<unsigned char> request()
+{
+    return {0xF0, 0x02, 0x00, 0x00, 0x00, 0x20, 0x6F, 0xF7};
+}
+
+std::vector<unsigned char> reply()
+{
+    std::vector<unsigned char> message(1008, 0x11);
+    message[0] = 0xF0;
+    message[1] = 0x02;
+    message[1007] = 0xF7;
+    return message;
+}
+
+int portStartingWith(RtMidi& midi, const std::string& prefix, const std::string& suffix)
+{
+    for (unsigned i = 0; i < midi.getPortCount(); ++i) {
+        const std::string name = midi.getPortName(i);
+        if (name.rfind(prefix, 0) == 0 && name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+/// Two bare RtMidi clients: "pong" answers every request at once from its input callback,
+/// "ping" times request to answer.
+class RawPing
+{
+public:
+    bool open()
+    {
+        try {
+            m_pongIn = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "bench-pong");
+            m_pongOut = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "bench-pong");
+            m_pongOut->openVirtualPort("out");
+            m_pongIn->ignoreTypes(false, true, true);
+            m_pongIn->setCallback(&RawPing::answer, this);
+            m_pongIn->openVirtualPort("in");
+
+            m_pingOut = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "bench-ping");
+            m_pingIn = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "bench-ping");
+            m_pingIn->ignoreTypes(false, true, true);
+            m_pingIn->setCallback(&RawPing::answered, this);
+            const int target = portStartingWith(*m_pingOut, "bench-pong", ":in");
+            const int source = portStartingWith(*m_pingIn, "bench-pong", ":out");
+            if (target < 0 || source < 0)
+                return false;
+            m_pingOut->openPort(unsigned(target), "out");
+            m_pingIn->openPort(unsigned(source), "in");
+            return m_pingOut->isPortOpen() && m_pingIn->isPortOpen();
+        } catch (const RtMidiError& error) {
+            std::fprintf(stderr, "raw ping: %s\n", error.getMessage().c_str());
+            return false;
+        }
+    }
+
+    /// Milliseconds from request to answer; negative on time-out.
+    double roundTrip()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_answered = false;
+        QElapsedTimer timer;
+        timer.start();
+        m_pingOut->sendMessage(&m_request);
+        if (!m_done.wait_for(lock, std::chrono::milliseconds(kTimeoutMs),
+                             [this] { return m_answered; }))
+            return -1.0;
+        return timer.nsecsElapsed() / 1e6;
+    }
+
+private:
+    static void answer(double, std::vector<unsigned char>* message, void* self)
+    {
+        auto* ping = static_cast<RawPing*>(self);
+        if (message->size() == ping->m_request.size())
+            ping->m_pongOut->sendMessage(&ping->m_reply);
+    }
+    static void answered(double, std::vector<unsigned char>* message, void* self)
+    {
+        auto* ping = static_cast<RawPing*>(self);
+        if (message->size() != ping->m_reply.size())
+            return;
+        std::lock_guard<std::mutex> lock(ping->m_mutex);
+        ping->m_answered = true;
+        ping->m_done.notify_one();
+    }
+
+    const std::vector<unsigned char> m_request = request();
+    const std::vector<unsigned char> m_reply = reply();
+    std::unique_ptr<RtMidiIn> m_pongIn;
+    std::unique_ptr<RtMidiOut> m_pongOut;
+    std::unique_ptr<RtMidiOut> m_pingOut;
+    std::unique_ptr<RtMidiIn> m_pingIn;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_answered = false;
+};
+
+QVector<double> measureRawPing()
+{
+    RawPing ping;
+    QVector<double> times;
+    if (!ping.open())
+        return times;
+    for (int i = 0; i < kWarmUp + kRounds; ++i) {
+        const double ms = ping.roundTrip();
+        if (ms < 0) {
+            std::fprintf(stderr, "raw ping: round %d was not answered\n", i);
+            return {};
+        }
+        if (i >= kWarmUp)
+            times << ms;
+    }
+    return times;
+}
+
+/// Milliseconds from getData() to s_updateDate; negative on time-out.
+double editorRoundTrip(MainWindow& window)
+{
+    QEventLoop loop;
+    bool updated = false;
+    const auto connection =
+        QObject::connect(window.dataManagement(), &DataManagement::s_updateDate, &loop, [&] {
+            updated = true;
+            loop.quit();
+        });
+    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    window.getData();
+    if (!updated)
+        loop.exec();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    QObject::disconnect(connection);
+    return updated ? ms : -1.0;
+}
+
+QVector<double> measureEditor()
+{
+    MainWindow window;
+    // Let the start-up request's answer arrive first.
+    QEventLoop settle;
+    QTimer::singleShot(500, &settle, &QEventLoop::quit);
+    settle.exec();
+    QVector<double> times;
+    for (int i = 0; i < kWarmUp + kRounds; ++i) {
+        const double ms = editorRoundTrip(window);
+        if (ms < 0) {
+            std::fprintf(stderr, "editor: round %d was not answered\n", i);
+            return {};
+        }
+        if (i >= kWarmUp)
+            times << ms;
+    }
+    return times;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    AppSettings::setFilePath(dir.filePath("settings.ini"));
+
+    JackServer jack;
+    if (!jack.start()) {
+        std::fprintf(stderr, "bench_midi_roundtrip: no JACK server\n");
+        return 1;
+    }
+    // The bare clients run first and are gone before the editor watches the ports.
+    const QVector<double> raw = measureRawPing();
+    SimProcess sim;
+    if (raw.isEmpty() || !sim.start()) {
+        std::fprintf(stderr, "bench_midi_roundtrip: the %s did not answer\n",
+                     raw.isEmpty() ? "raw ping" : "simulator");
+        return 1;
+    }
+    const QVector<double> editor = measureEditor();
+    sim.stop();
+    jack.stop();
+    if (editor.isEmpty()) {
+        std::fprintf(stderr, "bench_midi_roundtrip: the editor's request was not answered\n");
+        return 1;
+    }
+
+    const double rawMedian = median(raw);
+    const double editorMedian = median(editor);
+    std::printf("configuration round trip over JACK (dummy driver), %d rounds each\n", kRounds);
+    std::printf("  editor getData() -> s_updateDate with quintrel-sim: median %8.3f ms\n",
+                editorMedian);
+    std::printf("  raw RtMidi ping, 8-byte request -> 1008-byte answer: median %8.3f ms\n",
+                rawMedian);
+    std::printf("  ratio editor / raw: %.2f (goal below 1.5)\n",
+                rawMedian > 0 ? editorMedian / rawMedian : 0.0);
+    return 0;
+}
