@@ -108,6 +108,7 @@ private slots:
     void installTrimsLowestNames();
     void restartInSameHourAppendsWithoutHeader();
     void concurrentWritersLeaveWholeElements();
+    void unusableFolderStillMirrors();
     void headerCarriesPageAndSettingsLink_data();
     void headerCarriesPageAndSettingsLink();
 
@@ -304,6 +305,20 @@ void tst_LogWriter::concurrentWritersLeaveWholeElements()
     }
     QCOMPARE(lines.size(), 4000);
     QCOMPARE(seen.size(), 4000);
+}
+
+void tst_LogWriter::unusableFolderStillMirrors()
+{
+    QFile blocker(m_dir->filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    LogWriter::setDataLocation(blocker.fileName());
+    install();
+    StderrCapture mirror;
+    qCritical("still seen");
+    qCritical("and again");
+    QCOMPARE(mirror.text(), QByteArray("2026-03-14 10:15:00 still seen\r\n"
+                                       "2026-03-14 10:15:00 and again\r\n"));
+    QVERIFY(!QFileInfo::exists(LogWriter::logFolder()));
 }
 
 void tst_LogWriter::headerCarriesPageAndSettingsLink_data()
