@@ -11,7 +11,10 @@
 #include <QThread>
 #include <QWindow>
 #include <memory>
+
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -65,6 +68,15 @@ QString runtimeFolder()
     return folder.isEmpty() ? QDir::tempPath() : folder;
 }
 
+QString userId()
+{
+#ifdef Q_OS_UNIX
+    return QString::number(::getuid());
+#else
+    return qEnvironmentVariable("USERNAME");
+#endif
+}
+
 QString instanceBaseName(const QString& key)
 {
     QString name = key;
@@ -72,7 +84,7 @@ QString instanceBaseName(const QString& key)
         if (!c.isLetterOrNumber())
             c = QLatin1Char('-');
     }
-    return name + QLatin1Char('-') + QString::number(::getuid());
+    return name + QLatin1Char('-') + userId();
 }
 
 void showWindow()
