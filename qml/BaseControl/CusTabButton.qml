@@ -26,7 +26,8 @@ TabButton {
 
     background: Image {
         source: control.checked ? control.btnImgChecked : control.btnImgNormal
-        cache: false
+        // Every tab of a kind shows the same two pictures: decode them once.
+        cache: true
         smooth: true
         mipmap: true
     }

@@ -93,14 +93,21 @@ Item {
             wait(0)
         }
 
-        // The menus' actions, looked up through the menu bar's own API.
+        // The menus' actions: the menu bar's panels keep them as entries until they open.
         function findAction(window, name) {
             function search(menu) {
-                for (var j = 0; j < menu.count; ++j) {
-                    var action = menu.actionAt(j)
+                var entries = menu.entries !== undefined ? menu.entries : []
+                for (var j = 0; j < entries.length; ++j) {
+                    if (entries[j].objectName === name)
+                        return entries[j]
+                }
+                for (j = 0; j < entries.length + menu.count; ++j) {
+                    var item = j < entries.length ? entries[j] : null
+                    var subMenu = item ? (item.title !== undefined ? item : null)
+                                       : menu.menuAt(j - entries.length)
+                    var action = item ? null : menu.actionAt(j - entries.length)
                     if (action && action.objectName === name)
                         return action
-                    var subMenu = menu.menuAt(j)
                     var found = subMenu ? search(subMenu) : null
                     if (found)
                         return found
@@ -114,6 +121,34 @@ Item {
                     return found
             }
             fail("no action " + name)
+        }
+
+        function test_menusBuildTheirEntriesOnFirstOpen() {
+            var window = createWatchedScene()
+            tryCompare(window, "visible", true)
+            var bar = find(window, "menuBar")
+            var fileMenu = bar.menuAt(0)
+            compare(fileMenu.title, "File")
+            compare(fileMenu.count, 0)
+            fileMenu.open()
+            tryCompare(fileMenu, "opened", true)
+            compare(fileMenu.count, 7)
+            compare(fileMenu.itemAt(0).text, "Open")
+            compare(fileMenu.itemAt(0).height, 35)
+            compare(fileMenu.itemAt(6).text, "Quit")
+            fileMenu.close()
+            var helpMenu = bar.menuAt(2)
+            helpMenu.open()
+            tryCompare(helpMenu, "opened", true)
+            compare(helpMenu.count, 4)
+            var languageMenu = helpMenu.menuAt(3)
+            compare(languageMenu.title, "Language")
+            languageMenu.open()
+            tryCompare(languageMenu, "opened", true)
+            compare(languageMenu.count, 2)
+            compare(languageMenu.itemAt(0).text, "简体中文")
+            languageMenu.close()
+            helpMenu.close()
         }
 
         function find(window, name) {

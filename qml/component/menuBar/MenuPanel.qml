@@ -1,8 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 
-// A drop-down menu of the menu bar on its own background colour.
-Menu {
+// A drop-down menu of the menu bar, in the scene's style, on its own background colour.
+LazyMenu {
     id: menu
     property color panelColor: "#F0F0F0"
 

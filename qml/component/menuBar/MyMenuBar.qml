@@ -214,7 +214,7 @@ Item {
                                                 ? "FeedbackEnglish" : "FeedbackChinese")
             }
             // Keeps the toolkit's own look.
-            Menu {
+            LazyMenu {
                 objectName: "languageMenu"
                 title: qsTr("Language")
 
