@@ -163,6 +163,8 @@ void tst_SingleInstance::startAfterKilledInstanceRuns()
 {
     Editor& crashed = editor("crashed");
     QVERIFY2(startAndWait(crashed), crashed.errors().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(SingleInstanceGuard::serverName(s_key)),
+                             s_startTimeoutMs);
     crashed.process().kill();
     QVERIFY(crashed.process().waitForFinished(s_startTimeoutMs));
     // What a crash leaves behind: the claim naming a dead process and the socket name.
