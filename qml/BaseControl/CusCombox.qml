@@ -72,12 +72,16 @@ ComboBox {
 
     popup: Popup {
         objectName: "listPopup"
-        x: control.offsetValue
-        y: control.height
         width: control.width - 2 * control.offsetValue
         height: Math.min(contentItem.contentHeight, control.height * control.visibleEntries)
         padding: 0
-        onAboutToShow: control.scalingRate = MainLogic.getScalingRate()
+        // Placed on every opening: the popup's own positioning writes x and y and cuts
+        // bindings on them, and the box may have been rescaled since.
+        onAboutToShow: {
+            control.scalingRate = MainLogic.getScalingRate()
+            x = control.offsetValue
+            y = control.height
+        }
 
         contentItem: ListView {
             objectName: "listView"

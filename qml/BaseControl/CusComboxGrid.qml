@@ -73,13 +73,14 @@ ComboBox {
         objectName: "gridPopup"
         width: control.cellWidth * 11 + 10 * control.scalingRate
         height: control.cellHeight * 13
-        x: control.padIndex % 4 === 3 ? -200 : -(width - control.width)
         y: control.height + 3
         padding: 5
+        // Placed on every opening: the popup's own positioning writes x and cuts a binding.
         onAboutToShow: {
             control.scalingRate = MainLogic.getScalingRate()
             control.cellWidth = 30 * control.scalingRate
             control.cellHeight = 14 * control.scalingRate
+            x = control.padIndex % 4 === 3 ? -200 : -(width - control.width)
         }
 
         contentItem: GridView {

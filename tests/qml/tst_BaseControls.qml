@@ -66,6 +66,30 @@ Item {
         target: scaled
     }
 
+    CusComboxGrid {
+        id: notes
+        x: 400
+        y: 100
+        width: 56
+        height: 14
+        textRole: "key"
+        model: ListModel { id: noteModel }
+    }
+
+    CusProgress {
+        id: gauge
+        x: 10
+        y: 300
+    }
+
+    Tip {
+        id: toast
+        width: 100
+        height: 30
+        duration: 100
+        content: "Saved"
+    }
+
     TestCase {
         name: "BaseControls"
         when: windowShown
@@ -132,6 +156,9 @@ Item {
             var list = combo.popup.contentItem
             tryCompare(list, "count", data.count)
             compare(combo.popup.height, combo.height * data.shown)
+            compare(combo.popup.width, combo.width - combo.height)
+            compare(combo.popup.x, combo.height / 2)
+            compare(combo.popup.y, combo.height)
             compare(list.contentHeight, combo.height * data.count)
             compare(list.interactive, true)
             combo.popup.close()
@@ -176,6 +203,69 @@ Item {
             box.enabled = false
             compare(String(box.background.border.color), "#a6a6a6")
             box.enabled = true
+        }
+
+        function test_fontCarriesChineseWhereAnyInstalledFontDoes() {
+            var installed = Qt.fontFamilies()
+            verify(installed.indexOf(CusConfig.fontFamily) >= 0 || installed.length === 0,
+                   CusConfig.fontFamily + " is not installed")
+            var cjk = ["微软雅黑", "Microsoft YaHei", "Noto Sans CJK SC", "Source Han Sans SC",
+                       "Noto Sans SC", "WenQuanYi Micro Hei", "WenQuanYi Zen Hei",
+                       "Droid Sans Fallback"]
+            var anyInstalled = cjk.some(function(name) { return installed.indexOf(name) >= 0 })
+            if (anyInstalled)
+                verify(cjk.indexOf(CusConfig.fontFamily) >= 0, CusConfig.fontFamily)
+        }
+
+        function test_gridPopupFlowsByColumnsAndScales() {
+            var names = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
+            noteModel.clear()
+            for (var v = 0; v < 128; ++v)
+                noteModel.append({ key: names[v % 12] + (Math.floor(v / 12) - 1), value: v })
+            notes.currentIndex = 60
+            compare(notes.displayText, "C4")
+            var rate = MainLogic.getScalingRate()
+            notes.popup.open()
+            tryCompare(notes.popup, "opened", true)
+            compare(notes.cellWidth, 30 * rate)
+            compare(notes.cellHeight, 14 * rate)
+            compare(notes.popup.width, 30 * rate * 11 + 10 * rate)
+            compare(notes.popup.height, 14 * rate * 13)
+            compare(notes.popup.x, -(notes.popup.width - notes.width))
+            compare(notes.popup.y, notes.height + 3)
+            var grid = notes.popup.contentItem
+            compare(grid.flow, GridView.FlowTopToBottom)
+            tryCompare(grid, "count", 128)
+            var c0 = grid.itemAtIndex(12) // C0 opens the second column
+            verify(c0 !== null)
+            compare(c0.x, notes.cellWidth)
+            compare(c0.y, 0)
+            notes.popup.close()
+            tryCompare(notes.popup, "visible", false)
+            notes.padIndex = 7 // right-hand column of the pad grid
+            notes.popup.open()
+            tryCompare(notes.popup, "opened", true)
+            compare(notes.popup.x, -200)
+            notes.popup.close()
+            tryCompare(notes.popup, "visible", false)
+        }
+
+        function test_gaugeFillsFromTheBottom() {
+            gauge.value = 0.5
+            var fill = gauge.children[0]
+            compare(gauge.height, 126)
+            compare(fill.height, 63)
+            compare(fill.y, 63)
+            gauge.value = 1
+            compare(fill.y, 0)
+            compare(fill.height, 126)
+        }
+
+        function test_toastHidesAfterDuration() {
+            compare(toast.visible, false)
+            toast.show()
+            compare(toast.visible, true)
+            tryCompare(toast, "visible", false, 1000)
         }
 
         function test_switchAndSliderKeepWorkingAfterScaling() {
