@@ -55,6 +55,7 @@ private slots:
     void sceneLoadsWithoutWarnings();
     void windowHasDesignSizeTimesScaleFactor();
     void renderedWindowShowsBackgroundAndMenuBar();
+    void fileMenuOpensWithItsEntries();
 
 private:
     void saveScreenshot(QQuickWindow* window, const QString& name);
@@ -123,6 +124,19 @@ void tst_MainWindowScene::renderedWindowShowsBackgroundAndMenuBar()
     emit m_mainWindow->showHint(true, true);
     QTest::qWait(300); // the hint fades in over 200 ms
     saveScreenshot(window, QStringLiteral("main-connected.png"));
+}
+
+void tst_MainWindowScene::fileMenuOpensWithItsEntries()
+{
+    QQuickWindow* window = sceneWindow(*m_mainWindow);
+    QObject* fileMenu = window->findChild<QObject*>(QStringLiteral("fileMenu"));
+    QVERIFY(fileMenu);
+    QVERIFY(QMetaObject::invokeMethod(fileMenu, "open"));
+    QTRY_VERIFY(fileMenu->property("opened").toBool());
+    QCOMPARE(fileMenu->property("count").toInt(), 7);
+    saveScreenshot(window, QStringLiteral("menu-file.png"));
+    QVERIFY(QMetaObject::invokeMethod(fileMenu, "close"));
+    QTRY_VERIFY(!fileMenu->property("visible").toBool());
 }
 
 void tst_MainWindowScene::saveScreenshot(QQuickWindow* window, const QString& name)
