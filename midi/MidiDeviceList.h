@@ -5,8 +5,8 @@
 #include <QMap>
 #include <QString>
 
-/// The MIDI input devices by port index, each named by its device (client) name. Indexes may
-/// have gaps: the editor's own ports are not listed. Empty without a MIDI system.
+/// The MIDI input devices by port index, each named by its device (client) name; the editor's
+/// own ports are not listed. Empty without a MIDI system.
 QMap<int, QString> listMidiInDevices(MidiBackend& backend);
 /// The MIDI output devices, as listMidiInDevices.
 QMap<int, QString> listMidiOutDevices(MidiBackend& backend);

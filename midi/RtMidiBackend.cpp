@@ -171,17 +171,26 @@ QMap<int, QString> RtMidiBackend::outputPortNames()
     return listPorts(*m_outLister, m_outListerErrors);
 }
 
+QList<QPair<unsigned, QString>> RtMidiBackend::foreignPorts(RtMidi& midi)
+{
+    QList<QPair<unsigned, QString>> ports;
+    const unsigned count = midi.getPortCount();
+    for (unsigned i = 0; i < count; ++i) {
+        const QString name = QString::fromStdString(midi.getPortName(i));
+        // A port that vanished between the count and the name comes back empty.
+        if (!name.isEmpty() && !clientNameOf(name).startsWith(ownClientName()))
+            ports.append({i, name});
+    }
+    return ports;
+}
+
 QMap<int, QString> RtMidiBackend::listPorts(RtMidi& lister, ErrorSink& sink)
 {
     QMap<int, QString> ports;
     try {
-        const unsigned count = lister.getPortCount();
-        for (unsigned i = 0; i < count; ++i) {
-            const QString name = QString::fromStdString(lister.getPortName(i));
-            // A port that vanished between the count and the name comes back empty.
-            if (!name.isEmpty() && !clientNameOf(name).startsWith(ownClientName()))
-                ports.insert(int(i), name);
-        }
+        const QList<QPair<unsigned, QString>> foreign = foreignPorts(lister);
+        for (int i = 0; i < foreign.size(); ++i)
+            ports.insert(i, foreign.at(i).second);
     } catch (const RtMidiError& error) {
         sink.text = error.getMessage();
         sink.failed = true;
@@ -202,25 +211,26 @@ void RtMidiBackend::reportListingFault(const QString& reason)
     qWarning() << "MIDI ports cannot be listed:" << reason;
 }
 
-bool RtMidiBackend::checkPort(RtMidi& port, ErrorSink& sink, int index,
-                              const QString& expectedClient)
+int RtMidiBackend::resolvePort(RtMidi& port, ErrorSink& sink, int index,
+                               const QString& expectedClient)
 {
-    if (index < 0 || unsigned(index) >= port.getPortCount()) {
-        fail(QStringLiteral("no MIDI port %1").arg(index));
-        return false;
-    }
-    const QString name = QString::fromStdString(port.getPortName(unsigned(index)));
+    const QList<QPair<unsigned, QString>> foreign = foreignPorts(port);
     if (sink.failed) {
         fail(sink.take());
-        return false;
+        return -1;
     }
+    if (index < 0 || index >= foreign.size()) {
+        fail(QStringLiteral("no MIDI port %1").arg(index));
+        return -1;
+    }
+    const QString name = foreign.at(index).second;
     if (!expectedClient.isEmpty() && clientNameOf(name) != expectedClient) {
         fail(QStringLiteral("MIDI port %1 is \"%2\", not \"%3\"")
                  .arg(index)
                  .arg(name, expectedClient));
-        return false;
+        return -1;
     }
-    return true;
+    return int(foreign.at(index).first);
 }
 
 std::unique_ptr<MidiBackend::Input>
@@ -230,10 +240,11 @@ RtMidiBackend::openInput(int index, const QString& expectedClient, InputHandler 
         auto sink = std::make_unique<ErrorSink>();
         auto in = std::make_unique<RtMidiIn>(m_api, kOwnClientName);
         in->setErrorCallback(collectError, sink.get());
-        if (!checkPort(*in, *sink, index, expectedClient))
+        const int port = resolvePort(*in, *sink, index, expectedClient);
+        if (port < 0)
             return nullptr;
         auto input = std::make_unique<RtInput>(std::move(in), std::move(sink), std::move(handler));
-        if (!input->start(index)) {
+        if (!input->start(port)) {
             fail(input->sink().take());
             return nullptr;
         }
@@ -251,9 +262,10 @@ std::unique_ptr<MidiBackend::Output> RtMidiBackend::openOutput(int index,
         auto sink = std::make_unique<ErrorSink>();
         auto out = std::make_unique<RtMidiOut>(m_api, kOwnClientName);
         out->setErrorCallback(collectError, sink.get());
-        if (!checkPort(*out, *sink, index, expectedClient))
+        const int port = resolvePort(*out, *sink, index, expectedClient);
+        if (port < 0)
             return nullptr;
-        out->openPort(unsigned(index), "out");
+        out->openPort(unsigned(port), "out");
         if (!out->isPortOpen() || sink->failed) {
             fail(sink->take());
             return nullptr;

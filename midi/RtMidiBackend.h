@@ -2,13 +2,16 @@
 
 #include "midi/MidiBackend.h"
 
+#include <QList>
+#include <QPair>
 #include <memory>
 #include <rtmidi/RtMidi.h>
 
 /// The MIDI system through RtMidi, on the ALSA sequencer or JACK. Every RtMidi error is caught
 /// here and becomes an empty list or a failed open or send, with the reason in lastError() and
 /// one log line. The editor's own ports (client names beginning with ownClientName()) are left
-/// out of the lists, so opening a port never looks like a device arriving.
+/// out of the lists and out of the indexes, so opening a port neither looks like a device
+/// arriving nor moves the index of another port.
 class RtMidiBackend : public MidiBackend
 {
 public:
@@ -44,7 +47,8 @@ private:
 
     static RtMidi::Api chooseApi(const QString& api);
     QMap<int, QString> listPorts(RtMidi& lister, ErrorSink& sink);
-    bool checkPort(RtMidi& port, ErrorSink& sink, int index, const QString& expectedClient);
+    static QList<QPair<unsigned, QString>> foreignPorts(RtMidi& midi);
+    int resolvePort(RtMidi& port, ErrorSink& sink, int index, const QString& expectedClient);
     void fail(const QString& reason);
     void reportListingFault(const QString& reason);
 
