@@ -56,6 +56,7 @@ private slots:
     void windowHasDesignSizeTimesScaleFactor();
     void renderedWindowShowsBackgroundAndMenuBar();
     void fileMenuOpensWithItsEntries();
+    void sceneRaisedNoWarningsInUse();
 
 private:
     void saveScreenshot(QQuickWindow* window, const QString& name);
@@ -137,6 +138,11 @@ void tst_MainWindowScene::fileMenuOpensWithItsEntries()
     saveScreenshot(window, QStringLiteral("menu-file.png"));
     QVERIFY(QMetaObject::invokeMethod(fileMenu, "close"));
     QTRY_VERIFY(!fileMenu->property("visible").toBool());
+}
+
+void tst_MainWindowScene::sceneRaisedNoWarningsInUse()
+{
+    QVERIFY2(s_sceneWarnings.isEmpty(), qPrintable(s_sceneWarnings.join('\n')));
 }
 
 void tst_MainWindowScene::saveScreenshot(QQuickWindow* window, const QString& name)
