@@ -55,7 +55,8 @@ private slots:
     void sceneLoadsWithoutWarnings();
     void windowHasDesignSizeTimesScaleFactor();
     void renderedWindowShowsBackgroundAndMenuBar();
-    void fileMenuOpensWithItsEntries();
+    void menusOpenWithTheirEntries_data();
+    void menusOpenWithTheirEntries();
     void sceneRaisedNoWarningsInUse();
 
 private:
@@ -127,17 +128,28 @@ void tst_MainWindowScene::renderedWindowShowsBackgroundAndMenuBar()
     saveScreenshot(window, QStringLiteral("main-connected.png"));
 }
 
-void tst_MainWindowScene::fileMenuOpensWithItsEntries()
+void tst_MainWindowScene::menusOpenWithTheirEntries_data()
 {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("File") << "fileMenu" << 7;
+    QTest::newRow("Function") << "functionMenu" << 1;
+    QTest::newRow("Help") << "helpMenu" << 4;
+}
+
+void tst_MainWindowScene::menusOpenWithTheirEntries()
+{
+    QFETCH(QString, menu);
+    QFETCH(int, entries);
     QQuickWindow* window = sceneWindow(*m_mainWindow);
-    QObject* fileMenu = window->findChild<QObject*>(QStringLiteral("fileMenu"));
-    QVERIFY(fileMenu);
-    QVERIFY(QMetaObject::invokeMethod(fileMenu, "open"));
-    QTRY_VERIFY(fileMenu->property("opened").toBool());
-    QCOMPARE(fileMenu->property("count").toInt(), 7);
-    saveScreenshot(window, QStringLiteral("menu-file.png"));
-    QVERIFY(QMetaObject::invokeMethod(fileMenu, "close"));
-    QTRY_VERIFY(!fileMenu->property("visible").toBool());
+    QObject* popup = window->findChild<QObject*>(menu);
+    QVERIFY(popup);
+    QVERIFY(QMetaObject::invokeMethod(popup, "open"));
+    QTRY_VERIFY(popup->property("opened").toBool());
+    QCOMPARE(popup->property("count").toInt(), entries);
+    saveScreenshot(window, QStringLiteral("menu-%1.png").arg(menu));
+    QVERIFY(QMetaObject::invokeMethod(popup, "close"));
+    QTRY_VERIFY(!popup->property("visible").toBool());
 }
 
 void tst_MainWindowScene::sceneRaisedNoWarningsInUse()
