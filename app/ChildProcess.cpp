@@ -30,6 +30,13 @@ void ChildProcess::stopByPid(int graceMs)
 // Runs in the forked child before exec: only async-signal-safe calls here.
 void ChildProcess::setupChildProcess()
 {
+    if (m_blockTerminationSignals) {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (const int number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT})
+            sigaddset(&blocked, number);
+        ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    }
 #ifdef Q_OS_LINUX
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     // The parent may have died between fork and prctl; then no signal would ever come.

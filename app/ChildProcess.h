@@ -16,9 +16,17 @@ public:
     /// for it. Does nothing when it is not running.
     void stopByPid(int graceMs = 3000);
 
+    /// For programs that collect SIGTERM, SIGINT, SIGHUP and SIGQUIT with sigwait (jackd):
+    /// they are blocked in the child before exec, so every thread inherits the block and the
+    /// signal can only reach the waiting thread. Otherwise jackd now and then dies of the
+    /// signal's default action and leaves its entry in JACK's server registry, which holds
+    /// eight; once it is full no new server starts. Takes effect at the next start.
+    void setTerminationSignalsBlocked(bool blocked) { m_blockTerminationSignals = blocked; }
+
 protected:
     void setupChildProcess() override;
 
 private:
     qint64 m_parentPid = 0;
+    bool m_blockTerminationSignals = false;
 };

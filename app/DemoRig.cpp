@@ -45,13 +45,14 @@ bool DemoRig::startJackServer()
         qInfo() << "demo: using the JACK server that is already running";
         return true;
     }
-    const QString name = QStringLiteral("quintrel-demo-%1").arg(QCoreApplication::applicationPid());
-    if (!m_jack.start(name, startTimeoutMs)) {
+    const QStringList names = {QStringLiteral("quintrel-demo"), QStringLiteral("quintrel-demo-1"),
+                               QStringLiteral("quintrel-demo-2")};
+    if (!m_jack.start(names, startTimeoutMs)) {
         qWarning().noquote() << "demo: cannot start a JACK server:" << m_jack.errorText();
         return false;
     }
-    qputenv("JACK_DEFAULT_SERVER", name.toLocal8Bit());
-    qInfo().noquote() << "demo: started the private JACK server" << name;
+    qputenv("JACK_DEFAULT_SERVER", m_jack.name().toLocal8Bit());
+    qInfo().noquote() << "demo: started the private JACK server" << m_jack.name();
     return true;
 }
 

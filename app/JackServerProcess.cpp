@@ -53,48 +53,74 @@ bool JackServerProcess::isServerRunning(const QString& serverName)
     return true;
 }
 
-bool JackServerProcess::start(const QString& serverName, int timeoutMs)
+bool JackServerProcess::start(const QStringList& candidateNames, int timeoutMs)
 {
     stop();
+    m_error = QStringLiteral("no server name to try");
+    for (const QString& name : candidateNames) {
+        // A name that a live server holds is skipped (another test run, say).
+        if (isServerRunning(name)) {
+            m_error = QStringLiteral("every server name is in use");
+            continue;
+        }
+        switch (startUnder(name, timeoutMs)) {
+        case Outcome::Started:
+            return true;
+        case Outcome::NameInUse:
+            continue;
+        case Outcome::Failed:
+            return false;
+        }
+    }
+    return false;
+}
+
+JackServerProcess::Outcome JackServerProcess::startUnder(const QString& serverName, int timeoutMs)
+{
     m_name = serverName;
     m_error.clear();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.setTerminationSignalsBlocked(true);
     m_process.start(QStringLiteral("jackd"),
                     {QStringLiteral("--no-realtime"), QStringLiteral("-n"), serverName,
                      QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"),
                      QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("256")});
     if (!m_process.waitForStarted(timeoutMs)) {
         m_error = QStringLiteral("cannot run jackd: %1").arg(m_process.errorString());
-        return false;
+        return Outcome::Failed;
     }
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        if (isServerRunning(serverName)) {
+        if (isServerRunning(serverName) && m_process.state() == QProcess::Running) {
             // From here on jackd's chatter (xrun reports) would only pile up in memory.
             m_process.readAll();
             m_discardOutput = QObject::connect(&m_process, &QProcess::readyRead, &m_process,
                                                [this] { m_process.readAll(); });
-            return true;
+            return Outcome::Started;
         }
         // Doubles as the pause between probes; returns early when jackd gives up.
         if (m_process.waitForFinished(50)) {
+            const QString output = QString::fromLocal8Bit(m_process.readAll()).trimmed();
             m_error = QStringLiteral("jackd ended with code %1: %2")
                           .arg(m_process.exitCode())
-                          .arg(QString::fromLocal8Bit(m_process.readAll()).trimmed());
-            return false;
+                          .arg(output);
+            return output.contains(QLatin1String("already active")) ? Outcome::NameInUse
+                                                                    : Outcome::Failed;
         }
     }
     m_error = QStringLiteral("jackd did not answer within %1 ms: %2")
                   .arg(timeoutMs)
                   .arg(QString::fromLocal8Bit(m_process.readAll()).trimmed());
     stop();
-    return false;
+    return Outcome::Failed;
 }
 
 void JackServerProcess::stop()
 {
     QObject::disconnect(m_discardOutput);
-    m_process.stopByPid();
+    // jackd may wait a few seconds for clients that do not answer before it shuts down; a
+    // SIGKILL before that would leave its registry entry behind.
+    m_process.stopByPid(10000);
 }
 
 bool JackServerProcess::isRunning() const

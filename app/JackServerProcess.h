@@ -3,6 +3,7 @@
 #include "app/ChildProcess.h"
 
 #include <QString>
+#include <QStringList>
 
 /// A JACK server run by this process: `jackd --no-realtime -n <name> -d dummy`, with no sound
 /// hardware. The demo mode and the end-to-end tests use it; it stops with its owner (and, on
@@ -20,9 +21,15 @@ public:
     /// starts a server and prints nothing.
     static bool isServerRunning(const QString& serverName = QString());
 
-    /// Starts jackd under `serverName` and waits up to `timeoutMs` until a client can connect.
-    /// False, with errorText() and jackd's output, when it does not come up.
-    bool start(const QString& serverName, int timeoutMs = 10000);
+    /// Starts jackd under the first of `candidateNames` that no live server holds and waits
+    /// up to `timeoutMs` until a client can connect. False, with errorText() and jackd's
+    /// output, when it does not come up.
+    ///
+    /// Callers pass a small fixed set of names rather than a new name per run: jackd keeps
+    /// each server in a registry of eight entries and reclaims the entry of a dead server only
+    /// for a server of the same name, so a server that died without unregistering (killed,
+    /// or killed by SIGPIPE while clients vanish) would otherwise hold its entry for good.
+    bool start(const QStringList& candidateNames, int timeoutMs = 10000);
 
     /// Stops the server by its process id and waits for it. Does nothing when not running.
     void stop();
@@ -32,6 +39,14 @@ public:
     QString errorText() const { return m_error; }
 
 private:
+    enum class Outcome
+    {
+        Started,
+        NameInUse,
+        Failed
+    };
+    Outcome startUnder(const QString& serverName, int timeoutMs);
+
     ChildProcess m_process;
     QMetaObject::Connection m_discardOutput;
     QString m_name;

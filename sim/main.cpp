@@ -2,6 +2,7 @@
 #include "sim/SimImage.h"
 #include "sim/SimOptions.h"
 #include "sim/Simulator.h"
+#include "sim/TerminationSignals.h"
 #include "sim/UnavailableUpdateMode.h"
 
 #include <QCoreApplication>
@@ -54,6 +55,9 @@ int main(int argc, char** argv)
         fail(message, 1);
         QCoreApplication::exit(1);
     });
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app,
+                     [](int signalNumber) { QCoreApplication::exit(128 + signalNumber); });
 
     if (!options.controlSocket.isEmpty() && !control.listen(options.controlSocket, &error))
         return fail(error, 1);

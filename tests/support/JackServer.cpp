@@ -1,17 +1,18 @@
 #include "support/JackServer.h"
 
-#include <QAtomicInt>
-#include <QCoreApplication>
 #include <QDebug>
 
 namespace {
 
-QString uniqueServerName()
+// A fixed pool of names, so jackd can reclaim the registry entry of a server that died
+// uncleanly in an earlier run (see JackServerProcess::start); names that a live server
+// holds, such as one of a parallel test run, are skipped.
+QStringList serverNames()
 {
-    static QAtomicInt counter;
-    return QStringLiteral("quintrel-test-%1-%2")
-        .arg(QCoreApplication::applicationPid())
-        .arg(counter.fetchAndAddRelaxed(1));
+    QStringList names;
+    for (int i = 0; i < 6; ++i)
+        names << QStringLiteral("quintrel-test-%1").arg(i);
+    return names;
 }
 
 } // namespace
@@ -23,7 +24,7 @@ JackServer::~JackServer()
 
 bool JackServer::start()
 {
-    if (!m_server.start(uniqueServerName())) {
+    if (!m_server.start(serverNames())) {
         qWarning().noquote() << "JackServer:" << m_server.errorText();
         return false;
     }

@@ -4,14 +4,15 @@
 
 #include <QString>
 
-/// A private JACK server for one test: dummy driver, no real-time scheduling, a name of its
-/// own so parallel test runs never meet.
+/// A private JACK server for one test: dummy driver, no real-time scheduling, a name that no
+/// other live server uses.
 class JackServer
 {
 public:
     ~JackServer();
 
-    /// Starts `jackd --no-realtime -n quintrel-test-<pid>-<n> -d dummy ...`, sets
+    /// Starts `jackd --no-realtime -n quintrel-test-<k> -d dummy ...` (the first k from 0
+    /// to 5 that no live server uses, so parallel runs never meet), sets
     /// JACK_DEFAULT_SERVER to its name and QUINTREL_MIDI_API=jack in this process's
     /// environment (children inherit both), and waits up to 10 s until a client can connect.
     /// False, with a warning carrying jackd's output, when it does not come up.
