@@ -23,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <rtmidi/RtMidi.h>
+#include <thread>
 
 namespace {
 
@@ -89,6 +90,8 @@ public:
                 return false;
             m_pingOut->openPort(unsigned(target), "out");
             m_pingIn->openPort(unsigned(source), "in");
+            // New JACK connections carry data from a later cycle on.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
             return m_pingOut->isPortOpen() && m_pingIn->isPortOpen();
         } catch (const RtMidiError& error) {
             std::fprintf(stderr, "raw ping: %s\n", error.getMessage().c_str());

@@ -111,6 +111,7 @@ RtMidiBackend::RtMidiBackend(const QString& api) : m_api(chooseApi(api))
     if (m_api == RtMidi::UNIX_JACK) {
         jack_set_error_function(dropJackMessage);
         jack_set_info_function(dropJackMessage);
+        m_jackCycles = std::make_unique<JackCycleCounter>();
     }
     try {
         m_inLister = std::make_unique<RtMidiIn>(m_api, kOwnClientName);
@@ -248,6 +249,7 @@ RtMidiBackend::openInput(int index, const QString& expectedClient, InputHandler 
             fail(input->sink().take());
             return nullptr;
         }
+        waitUntilConnected();
         return input;
     } catch (const RtMidiError& error) {
         fail(QString::fromStdString(error.getMessage()));
@@ -270,6 +272,7 @@ std::unique_ptr<MidiBackend::Output> RtMidiBackend::openOutput(int index,
             fail(sink->take());
             return nullptr;
         }
+        waitUntilConnected();
         return std::make_unique<RtOutput>(std::move(out), std::move(sink));
     } catch (const RtMidiError& error) {
         fail(QString::fromStdString(error.getMessage()));
@@ -280,6 +283,17 @@ std::unique_ptr<MidiBackend::Output> RtMidiBackend::openOutput(int index,
 QString RtMidiBackend::lastError() const
 {
     return m_lastError;
+}
+
+void RtMidiBackend::waitUntilConnected()
+{
+    // JACK puts a new connection into effect at a cycle boundary: a message written at once
+    // can be lost, and with it the configuration request that follows every plug-in. Two
+    // whole cycles later the connection carries data.
+    const int cycles = 2;
+    const int timeoutMs = 250;
+    if (m_jackCycles && !m_jackCycles->waitCycles(cycles, timeoutMs))
+        qWarning() << "JACK cycles did not advance; the new MIDI connection may drop a message";
 }
 
 void RtMidiBackend::fail(const QString& reason)

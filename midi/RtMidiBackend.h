@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midi/JackCycleCounter.h"
 #include "midi/MidiBackend.h"
 
 #include <QList>
@@ -50,6 +51,7 @@ private:
     static QList<QPair<unsigned, QString>> foreignPorts(RtMidi& midi);
     int resolvePort(RtMidi& port, ErrorSink& sink, int index, const QString& expectedClient);
     void fail(const QString& reason);
+    void waitUntilConnected();
     void reportListingFault(const QString& reason);
 
     RtMidi::Api m_api;
@@ -59,4 +61,5 @@ private:
     std::unique_ptr<RtMidiOut> m_outLister;
     QString m_lastError;
     QString m_lastListingFault;
+    std::unique_ptr<JackCycleCounter> m_jackCycles;
 };

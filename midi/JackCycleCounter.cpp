@@ -1,0 +1,64 @@
+#include "midi/JackCycleCounter.h"
+
+#include "midi/RtMidiBackend.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+JackCycleCounter::~JackCycleCounter()
+{
+    disconnect();
+}
+
+int JackCycleCounter::onProcess(jack_nframes_t, void* self)
+{
+    static_cast<JackCycleCounter*>(self)->m_cycles.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
+
+void JackCycleCounter::onShutdown(void* self)
+{
+    static_cast<JackCycleCounter*>(self)->m_serverGone = true;
+}
+
+bool JackCycleCounter::connect()
+{
+    if (m_serverGone)
+        disconnect();
+    if (m_client)
+        return true;
+    const QByteArray name = RtMidiBackend::ownClientName().toUtf8();
+    m_client = jack_client_open(name.constData(), JackNoStartServer, nullptr);
+    if (!m_client)
+        return false;
+    jack_set_process_callback(m_client, &JackCycleCounter::onProcess, this);
+    jack_on_shutdown(m_client, &JackCycleCounter::onShutdown, this);
+    if (jack_activate(m_client) != 0) {
+        disconnect();
+        return false;
+    }
+    return true;
+}
+
+void JackCycleCounter::disconnect()
+{
+    if (m_client)
+        jack_client_close(m_client);
+    m_client = nullptr;
+    m_serverGone = false;
+}
+
+bool JackCycleCounter::waitCycles(int cycles, int timeoutMs)
+{
+    if (!connect())
+        return false;
+    const std::uint64_t target = m_cycles.load() + std::uint64_t(cycles);
+    QElapsedTimer timer;
+    timer.start();
+    while (m_cycles.load() < target) {
+        if (m_serverGone || timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
