@@ -2,7 +2,9 @@
 #include "sim/SimController.h"
 #include "sim/SimImage.h"
 #include "sim/SimOptions.h"
+#include "sim/Simulator.h"
 #include "sim/SysexAssembler.h"
+#include "sim/UnavailableUpdateMode.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -51,6 +53,8 @@ private slots:
     void presetFileSettings();
     void options_data();
     void options();
+    void controlLines_data();
+    void controlLines();
 };
 
 void tst_SimController::builtInImageIsDefaultsWithPattern()
@@ -332,6 +336,47 @@ void tst_SimController::options()
     QCOMPARE(options.controlSocket, QString("/tmp/c"));
     QCOMPARE(options.fault, SimController::Fault::ShortReply);
     QVERIFY(options.unplugged);
+}
+
+void tst_SimController::controlLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("answerStart");
+
+    QTest::newRow("dump") << "dump"
+                          << "ok image f001000000206f027f003c02";
+    QTest::newRow("fault") << "fault short-reply"
+                           << "ok";
+    QTest::newRow("unknown fault") << "fault bogus"
+                                   << "error unknown fault \"bogus\"";
+    QTest::newRow("fault without name") << "fault"
+                                        << "error unknown fault";
+    QTest::newRow("serial while unplugged") << "serial ABC"
+                                            << "error unplugged";
+    QTest::newRow("serial without text") << "serial"
+                                         << "error serial needs a text";
+    QTest::newRow("unplug twice is fine") << "unplug"
+                                          << "ok unplugged";
+    QTest::newRow("unknown command") << "frobnicate now"
+                                     << "error unknown command \"frobnicate\"";
+}
+
+// Without a JACK server: the simulator is never plugged, so only the MIDI-free commands act.
+void tst_SimController::controlLines()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, answerStart);
+    const SimOptions options = SimOptions::parse({"quintrel-sim", "--unplugged"});
+    UnavailableUpdateMode updateMode;
+    Simulator simulator(options, SimImage::builtIn(), &updateMode);
+    QSignalSpy quit(&simulator, &Simulator::quitRequested);
+
+    const QString answer = simulator.execute(line);
+    QVERIFY2(answer.startsWith(answerStart), qPrintable(answer));
+    if (line == "dump")
+        QCOMPARE(answer.size(), QString("ok image ").size() + 2016);
+    QCOMPARE(simulator.execute("quit"), QString("ok"));
+    QCOMPARE(quit.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_SimController)
