@@ -4,7 +4,9 @@
 
 /// A QProcess whose program ends together with this process: on Linux the child asks the
 /// kernel for SIGTERM when its parent dies (a crash or a kill included), so helper programs
-/// such as a private JACK server or the simulator never outlive the editor or a test.
+/// such as a private JACK server or the simulator never outlive the editor or a test. The
+/// kernel ties the signal to the thread that starts the program, so start it from one that
+/// lives as long as the process (the GUI thread).
 class ChildProcess : public QProcess
 {
     Q_OBJECT
