@@ -57,6 +57,18 @@ Item {
         property bool isVisable: false
     }
 
+    SignalSpy {
+        id: hintSpy
+        target: MainLogic
+        signalName: "showHint"
+    }
+
+    SignalSpy {
+        id: updateSpy
+        target: DataMgt
+        signalName: "s_updateDate"
+    }
+
     TestCase {
         id: testCase
         name: "MainScene"
@@ -248,6 +260,25 @@ Item {
             findAction(window, data.action).trigger()
             compare(logicSpy.calls, data.logic)
             compare(dataSpy.calls, data.data)
+        }
+
+        // With the real objects and no controller attached, sending and getting fail visibly.
+        function test_fileMenuReachesTheRealObjects() {
+            var window = createRealScene()
+            var hint = find(window, "hintState")
+            hintSpy.clear()
+            findAction(window, "actionSend").trigger()
+            compare(hintSpy.count, 1)
+            compare(hintSpy.signalArguments[0][0], true)
+            compare(hint.text, hintSpy.signalArguments[0][1] ? "Succeeded in sending data"
+                                                              : "Failed to send data")
+            findAction(window, "actionGet").trigger()
+            compare(hintSpy.count, 2)
+            compare(hintSpy.signalArguments[1][0], false)
+            compare(hint.state, "pop")
+            updateSpy.clear()
+            findAction(window, "actionRestore").trigger()
+            compare(updateSpy.count, 1)
         }
 
         function test_quitClosesWindow() {
