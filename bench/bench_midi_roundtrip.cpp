@@ -1,7 +1,7 @@
 // The configuration round trip over JACK: the editor's getData() until s_updateDate against
 // quintrel-sim, beside a raw RtMidi ping of the same exchange (an 8-byte request answered by a
-// 1008-byte message) between two bare clients on the same server. Prints the medians and the
-// ratio; the goal is a ratio below 1.5.
+// 1008-byte message from an ordinary thread) between two bare clients on the same server. Prints
+// the medians and the ratio; the goal is a ratio below 1.5.
 
 #include "app/AppSettings.h"
 #include "app/MainWindow.h"
@@ -65,12 +65,25 @@ int portStartingWith(RtMidi& midi, const std::string& prefix, const std::string&
     return -1;
 }
 
-/// Two bare RtMidi clients: "pong" answers every request at once from its input callback,
-/// "ping" times request to answer.
+/// A bare RtMidi client pair that times an 8-byte request to its 1008-byte answer, against
+/// quintrel-sim or against "pong", a second bare client that answers from an ordinary thread
+/// (an answer from inside JACK's process callback could leave within the same cycle, which no
+/// single-client device does).
 class RawPing
 {
 public:
-    bool open()
+    ~RawPing()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_pongMutex);
+            m_stopping = true;
+        }
+        m_pongWake.notify_one();
+        if (m_pong.joinable())
+            m_pong.join();
+    }
+
+    bool startPong()
     {
         try {
             m_pongIn = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "bench-pong");
@@ -79,13 +92,24 @@ public:
             m_pongIn->ignoreTypes(false, true, true);
             m_pongIn->setCallback(&RawPing::answer, this);
             m_pongIn->openVirtualPort("in");
+        } catch (const RtMidiError& error) {
+            std::fprintf(stderr, "raw pong: %s\n", error.getMessage().c_str());
+            return false;
+        }
+        m_pong = std::thread([this] { answerRequests(); });
+        return true;
+    }
 
+    /// Connects to the ports "<client>...:in" and "<client>...:out".
+    bool connect(const std::string& client)
+    {
+        try {
             m_pingOut = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, "bench-ping");
             m_pingIn = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, "bench-ping");
             m_pingIn->ignoreTypes(false, true, true);
             m_pingIn->setCallback(&RawPing::answered, this);
-            const int target = portStartingWith(*m_pingOut, "bench-pong", ":in");
-            const int source = portStartingWith(*m_pingIn, "bench-pong", ":out");
+            const int target = portStartingWith(*m_pingOut, client, ":in");
+            const int source = portStartingWith(*m_pingIn, client, ":out");
             if (target < 0 || source < 0)
                 return false;
             m_pingOut->openPort(unsigned(target), "out");
@@ -117,8 +141,22 @@ private:
     static void answer(double, std::vector<unsigned char>* message, void* self)
     {
         auto* ping = static_cast<RawPing*>(self);
-        if (message->size() == ping->m_request.size())
-            ping->m_pongOut->sendMessage(&ping->m_reply);
+        if (message->size() != ping->m_request.size())
+            return;
+        std::lock_guard<std::mutex> lock(ping->m_pongMutex);
+        ++ping->m_requests;
+        ping->m_pongWake.notify_one();
+    }
+    void answerRequests()
+    {
+        std::unique_lock<std::mutex> lock(m_pongMutex);
+        for (;;) {
+            m_pongWake.wait(lock, [this] { return m_stopping || m_requests > 0; });
+            if (m_stopping)
+                return;
+            --m_requests;
+            m_pongOut->sendMessage(&m_reply);
+        }
     }
     static void answered(double, std::vector<unsigned char>* message, void* self)
     {
@@ -139,13 +177,19 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_answered = false;
+    std::thread m_pong;
+    std::mutex m_pongMutex;
+    std::condition_variable m_pongWake;
+    int m_requests = 0;
+    bool m_stopping = false;
 };
 
-QVector<double> measureRawPing()
+/// Round trips of a bare client against `client`; with `pong`, against a bare pong client.
+QVector<double> measureRawPing(const std::string& client, bool pong)
 {
     RawPing ping;
     QVector<double> times;
-    if (!ping.open())
+    if ((pong && !ping.startPong()) || !ping.connect(client))
         return times;
     for (int i = 0; i < kWarmUp + kRounds; ++i) {
         const double ms = ping.roundTrip();
@@ -214,30 +258,32 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_midi_roundtrip: no JACK server\n");
         return 1;
     }
-    // The bare clients run first and are gone before the editor watches the ports.
-    const QVector<double> raw = measureRawPing();
     SimProcess sim;
-    if (raw.isEmpty() || !sim.start()) {
-        std::fprintf(stderr, "bench_midi_roundtrip: the %s did not answer\n",
-                     raw.isEmpty() ? "raw ping" : "simulator");
+    if (!sim.start()) {
+        std::fprintf(stderr, "bench_midi_roundtrip: quintrel-sim did not start\n");
         return 1;
     }
-    const QVector<double> editor = measureEditor();
+    // The bare clients are gone before the editor starts watching the ports.
+    const QVector<double> bare = measureRawPing("bench-pong", true);
+    const QVector<double> raw = measureRawPing("Kalvor Quintrel M70", false);
+    const QVector<double> editor = raw.isEmpty() ? QVector<double>() : measureEditor();
     sim.stop();
     jack.stop();
-    if (editor.isEmpty()) {
-        std::fprintf(stderr, "bench_midi_roundtrip: the editor's request was not answered\n");
+    if (bare.isEmpty() || raw.isEmpty() || editor.isEmpty()) {
+        std::fprintf(stderr, "bench_midi_roundtrip: a round trip was not answered\n");
         return 1;
     }
 
-    const double rawMedian = median(raw);
     const double editorMedian = median(editor);
+    const double rawMedian = median(raw);
     std::printf("configuration round trip over JACK (dummy driver), %d rounds each\n", kRounds);
-    std::printf("  editor getData() -> s_updateDate with quintrel-sim: median %8.3f ms\n",
+    std::printf("  editor getData() -> s_updateDate, quintrel-sim answers: median %7.3f ms\n",
                 editorMedian);
-    std::printf("  raw RtMidi ping, 8-byte request -> 1008-byte answer: median %8.3f ms\n",
+    std::printf("  raw RtMidi client, same request, quintrel-sim answers:  median %7.3f ms\n",
                 rawMedian);
-    std::printf("  ratio editor / raw: %.2f (goal below 1.5)\n",
+    std::printf("  raw RtMidi client, bare RtMidi client answers:          median %7.3f ms\n",
+                median(bare));
+    std::printf("  ratio editor / raw (same answering side): %.2f (goal below 1.5)\n",
                 rawMedian > 0 ? editorMedian / rawMedian : 0.0);
     return 0;
 }
