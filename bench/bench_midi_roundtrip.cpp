@@ -1,7 +1,8 @@
 // The configuration round trip over JACK: the editor's getData() until s_updateDate against
-// quintrel-sim, beside a raw RtMidi ping of the same exchange (an 8-byte request answered by a
-// 1008-byte message from an ordinary thread) between two bare clients on the same server. Prints
-// the medians and the ratio; the goal is a ratio below 1.5.
+// quintrel-sim, beside raw RtMidi round trips of the same exchange (an 8-byte request answered by
+// a 1008-byte message) in the same run: a bare client against the same simulator (the baseline
+// of the ratio) and a bare client against a second bare client. Prints the medians and the
+// ratio; the goal is a ratio below 1.5. On JACK every figure comes in whole process cycles.
 
 #include "app/AppSettings.h"
 #include "app/MainWindow.h"
