@@ -113,10 +113,10 @@ Item {
     Rectangle {
         id: padPanel
         objectName: "padPanel"
-        anchors.right: parent.right
-        anchors.rightMargin: 3
-        anchors.top: parent.top
-        anchors.topMargin: 63
+        // The page's top-right corner less the margins (right 3, top 63), as plain numbers:
+        // scaling rewrites positions, and anchor margins would stay unscaled.
+        x: page.width - 3 - width
+        y: 63
         width: 548
         height: 632
         color: "#E5E5E5"
@@ -162,10 +162,9 @@ Item {
     ConnectState {
         id: connectState
         objectName: "connectState"
-        anchors.right: parent.right
-        anchors.rightMargin: 90
-        anchors.top: parent.top
-        anchors.topMargin: 40
+        // 90 from the page's right edge and 40 below its top (see the pad panel).
+        x: page.width - 90
+        y: 40
     }
 
     function setConnected(state) {

@@ -372,6 +372,13 @@ Item {
             compare(page.width, 1500 * 1.5)
             compare(page.x, 15)
             compare(window.width, 1520 * 1.5)
+            // Items placed from the page's right edge move with the scale too.
+            var pads = findChild(window.contentItem, "padPanel")
+            compare(pads.x, (1500 - 3 - 548) * 1.5)
+            compare(pads.y, 63 * 1.5)
+            compare(findChild(window.contentItem, "connectState").x, (1500 - 90) * 1.5)
+            compare(findChild(window.contentItem, "closeButton").x, (1518 - 20 - 24) * 1.5)
+            compare(findChild(window.contentItem, "connectLabel").font.pixelSize, 12 * 1.5)
             logicSpy.rate = 1.0
         }
     }

@@ -6,10 +6,14 @@ LazyMenu {
     id: menu
     property color panelColor: "#F0F0F0"
 
+    // Menus open after the scene has been scaled, so they scale themselves.
+    property real scalingRate: 1.0
+
     padding: 0
     delegate: MenuEntry {}
+    onAboutToShow: scalingRate = MainLogic.getScalingRate()
     background: Rectangle {
-        implicitWidth: 220
+        implicitWidth: 220 * menu.scalingRate
         color: menu.panelColor
         border.width: 1
         border.color: "#C8C8C8"

@@ -90,9 +90,9 @@ Item {
 
         CusButton_Image {
             objectName: "minimizeButton"
-            anchors.right: parent.right
-            anchors.rightMargin: 69
-            anchors.verticalCenter: parent.verticalCenter
+            // Right edge 69 from the bar's; plain numbers, so that scaling moves it too.
+            x: titleBar.width - 69 - width
+            y: (titleBar.height - height) / 2
             btnImgNormal: "qrc:/img/icon_minimize_default.png"
             btnImgHovered: "qrc:/img/icon_minimize_click.png"
             btnImgPressed: "qrc:/img/icon_minimize_click.png"
@@ -100,9 +100,8 @@ Item {
         }
         CusButton_Image {
             objectName: "closeButton"
-            anchors.right: parent.right
-            anchors.rightMargin: 20
-            anchors.verticalCenter: parent.verticalCenter
+            x: titleBar.width - 20 - width
+            y: (titleBar.height - height) / 2
             btnImgNormal: "qrc:/img/icon_close_default.png"
             btnImgHovered: "qrc:/img/icon_close_click.png"
             btnImgPressed: "qrc:/img/icon_close_click.png"
