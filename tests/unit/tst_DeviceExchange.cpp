@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <thread>
 
 namespace {
 
@@ -240,14 +241,23 @@ void tst_DeviceExchange::ignoredMessages()
 void tst_DeviceExchange::receivedMessagesReachTheParserQueued()
 {
     plugController();
-    QSignalSpy updates(m_data, &DataManagement::s_updateDate);
-    const QByteArray reply = deviceReply(kImageSize);
+    QThread* parsedOn = nullptr;
+    connect(m_data, &DataManagement::s_updateDate, this,
+            [&parsedOn] { parsedOn = QThread::currentThread(); });
+    QByteArray reply = deviceReply(kImageSize);
+    const QByteArray sent = reply;
 
-    m_backend.deliver(reply);
-    QCOMPARE(updates.count(), 0);
+    // As the MIDI driver does: deliver on its own thread, then reuse the buffer.
+    std::thread driver([this, &reply] {
+        m_backend.deliver(reply);
+        reply.fill('\x55');
+    });
+    driver.join();
+    QVERIFY(!parsedOn);
 
-    QTRY_COMPARE(updates.count(), 1);
-    QCOMPARE(m_data->imageData().left(kImageSize - 1), reply.left(kImageSize - 1));
+    QTRY_VERIFY(parsedOn);
+    QCOMPARE(parsedOn, QThread::currentThread());
+    QCOMPARE(m_data->imageData().left(kImageSize - 1), sent.left(kImageSize - 1));
 }
 
 void tst_DeviceExchange::requests_data()
