@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Renders the editor's main window under a virtual X display (xvfb-run, Mesa's software
-# OpenGL) into PNG files for review: <build>/screenshots/main.png and main-connected.png.
+# OpenGL) into PNG files for review: <build>/screenshots/main.png, main-connected.png, the
+# menus, and with-controller.png (the window with quintrel-sim on a private JACK server).
 #
 # Usage: tests/screenshot.sh [build directory]   (default: $QUINTREL_BUILD_DIR or build/)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-${QUINTREL_BUILD_DIR:-$root/build}}"
 out="$build/screenshots"
-program="$build/bin/tst_MainWindowScene"
-if [ ! -x "$program" ]; then
-    cmake --build "$build" --target tst_MainWindowScene
-fi
+programs=("$build/bin/tst_MainWindowScene" "$build/bin/tst_SceneWithController")
+for program in "${programs[@]}"; do
+    [ -x "$program" ] || cmake --build "$build" --target "$(basename "$program")"
+done
 mkdir -p "$out"
 runtime="$(mktemp -d)"
 trap 'rm -rf "$runtime"' EXIT
-env -u QT_QUICK_BACKEND QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$runtime" \
-    QUINTREL_SCREENSHOT_DIR="$out" \
-    xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" "$program"
+for program in "${programs[@]}"; do
+    env -u QT_QUICK_BACKEND QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$runtime" \
+        QUINTREL_SCREENSHOT_DIR="$out" \
+        xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 96" "$program"
+done
 echo "Screenshots in $out"
