@@ -71,9 +71,13 @@ void JackMidiClient::close()
 {
     if (!m_client)
         return;
-    if (!m_serverGone)
+    // Closing a client whose server has gone can block for good inside libjack (its
+    // threads wait for a server that never answers), so such a client is abandoned: the
+    // simulator ends right after anyway.
+    if (!m_serverGone) {
         jack_deactivate(m_client);
-    jack_client_close(m_client);
+        jack_client_close(m_client);
+    }
     m_client = nullptr;
     m_inPort = nullptr;
     m_outPort = nullptr;

@@ -28,6 +28,7 @@ public:
     bool open(const QString& clientName);
 
     /// Deactivates and closes the client, so its ports disappear. Does nothing when closed.
+    /// After the server has gone the client is only abandoned, never closed.
     void close();
 
     bool isOpen() const { return m_client != nullptr; }
@@ -41,7 +42,7 @@ public:
 signals:
     /// A complete system-exclusive message arrived on "in" (a copy, F0 to F7).
     void sysexReceived(const QByteArray& message);
-    /// The JACK server went away; the client is closed.
+    /// The JACK server went away; the client is abandoned (see close()) and isOpen() is false.
     void serverLost();
 
 private:

@@ -45,6 +45,10 @@ void TerminationSignals::onSignal(int signalNumber)
 void TerminationSignals::onReadable()
 {
     unsigned char byte = 0;
-    while (::read(s_pipe[0], &byte, 1) == 1)
+    while (::read(s_pipe[0], &byte, 1) == 1) {
+        // The orderly exit closes the JACK client; should libjack block there (its server
+        // ending at the same moment), SIGALRM's default action ends the process anyway.
+        ::alarm(3);
         emit received(byte);
+    }
 }
