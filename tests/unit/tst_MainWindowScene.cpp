@@ -57,6 +57,7 @@ private slots:
     void renderedWindowShowsBackgroundAndMenuBar();
     void menusOpenWithTheirEntries_data();
     void menusOpenWithTheirEntries();
+    void languageMenuOpensFromHelpMenu();
     void sceneRaisedNoWarningsInUse();
 
 private:
@@ -150,6 +151,27 @@ void tst_MainWindowScene::menusOpenWithTheirEntries()
     saveScreenshot(window, QStringLiteral("menu-%1.png").arg(menu));
     QVERIFY(QMetaObject::invokeMethod(popup, "close"));
     QTRY_VERIFY(!popup->property("visible").toBool());
+}
+
+void tst_MainWindowScene::languageMenuOpensFromHelpMenu()
+{
+    QQuickWindow* window = sceneWindow(*m_mainWindow);
+    QObject* help = window->findChild<QObject*>(QStringLiteral("helpMenu"));
+    QObject* language = window->findChild<QObject*>(QStringLiteral("languageMenu"));
+    QVERIFY(help && language);
+    QVERIFY(QMetaObject::invokeMethod(help, "open"));
+    QTRY_VERIFY(help->property("opened").toBool());
+    QQuickItem* entry = nullptr;
+    QVERIFY(
+        QMetaObject::invokeMethod(help, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, 3)));
+    QVERIFY(entry);
+    const QPointF centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    QTRY_VERIFY(language->property("opened").toBool());
+    QCOMPARE(language->property("count").toInt(), 2);
+    saveScreenshot(window, QStringLiteral("menu-languageMenu.png"));
+    QVERIFY(QMetaObject::invokeMethod(help, "close"));
+    QTRY_VERIFY(!help->property("visible").toBool());
 }
 
 void tst_MainWindowScene::sceneRaisedNoWarningsInUse()
