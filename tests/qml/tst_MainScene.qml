@@ -105,22 +105,14 @@ Item {
             wait(0)
         }
 
-        // The menus' actions: the menu bar's panels keep them as entries until they open.
+        // The menus' actions: the menus keep them as entries until they first open.
         function findAction(window, name) {
-            function search(menu) {
-                var entries = menu.entries !== undefined ? menu.entries : []
+            function search(entries) {
                 for (var j = 0; j < entries.length; ++j) {
                     if (entries[j].objectName === name)
                         return entries[j]
-                }
-                for (j = 0; j < entries.length + menu.count; ++j) {
-                    var item = j < entries.length ? entries[j] : null
-                    var subMenu = item ? (item.title !== undefined ? item : null)
-                                       : menu.menuAt(j - entries.length)
-                    var action = item ? null : menu.actionAt(j - entries.length)
-                    if (action && action.objectName === name)
-                        return action
-                    var found = subMenu ? search(subMenu) : null
+                    var found = entries[j].entries !== undefined ? search(entries[j].entries)
+                                                                 : null
                     if (found)
                         return found
                 }
@@ -128,7 +120,7 @@ Item {
             }
             var bar = find(window, "menuBar")
             for (var i = 0; i < bar.count; ++i) {
-                var found = search(bar.menuAt(i))
+                var found = search(bar.menuAt(i).entries)
                 if (found)
                     return found
             }
