@@ -5,9 +5,12 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+JackCycleCounter::JackCycleCounter() : m_epoch(std::make_shared<ServerEpoch>()) {}
+
 JackCycleCounter::~JackCycleCounter()
 {
-    disconnect();
+    if (m_client && !m_epoch->serverGone)
+        jack_client_close(m_client);
 }
 
 int JackCycleCounter::onProcess(jack_nframes_t, void* self)
@@ -16,15 +19,13 @@ int JackCycleCounter::onProcess(jack_nframes_t, void* self)
     return 0;
 }
 
-void JackCycleCounter::onShutdown(void* self)
+void JackCycleCounter::onShutdown(void* epoch)
 {
-    static_cast<JackCycleCounter*>(self)->m_serverGone = true;
+    static_cast<ServerEpoch*>(epoch)->serverGone = true;
 }
 
 bool JackCycleCounter::connect()
 {
-    if (m_serverGone)
-        disconnect();
     if (m_client)
         return true;
     const QByteArray name = RtMidiBackend::ownClientName().toUtf8();
@@ -32,31 +33,36 @@ bool JackCycleCounter::connect()
     if (!m_client)
         return false;
     jack_set_process_callback(m_client, &JackCycleCounter::onProcess, this);
-    jack_on_shutdown(m_client, &JackCycleCounter::onShutdown, this);
+    jack_on_shutdown(m_client, &JackCycleCounter::onShutdown, m_epoch.get());
     if (jack_activate(m_client) != 0) {
-        disconnect();
+        jack_client_close(m_client);
+        m_client = nullptr;
         return false;
     }
     return true;
 }
 
-void JackCycleCounter::disconnect()
+bool JackCycleCounter::serverWasLost()
 {
-    if (m_client)
-        jack_client_close(m_client);
-    m_client = nullptr;
-    m_serverGone = false;
+    const bool lost = m_epoch->serverGone;
+    if (lost) {
+        // The client of the dead server is abandoned, not closed.
+        m_client = nullptr;
+        m_epoch = std::make_shared<ServerEpoch>();
+    }
+    connect();
+    return lost;
 }
 
 bool JackCycleCounter::waitCycles(int cycles, int timeoutMs)
 {
-    if (!connect())
+    if (m_epoch->serverGone || !connect())
         return false;
     const std::uint64_t target = m_cycles.load() + std::uint64_t(cycles);
     QElapsedTimer timer;
     timer.start();
     while (m_cycles.load() < target) {
-        if (m_serverGone || timer.elapsed() > timeoutMs)
+        if (m_epoch->serverGone || timer.elapsed() > timeoutMs)
             return false;
         QThread::msleep(1);
     }

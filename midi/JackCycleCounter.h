@@ -3,17 +3,33 @@
 #include <atomic>
 #include <cstdint>
 #include <jack/jack.h>
+#include <memory>
 
 /// Counts the JACK server's process cycles through a client of its own that has no ports (so
 /// no port list shows it). A connection made between two JACK ports carries data only from a
 /// later cycle on; waiting for cycles is how the backend knows a new connection is in effect.
+/// It also notices the server going away: clients of a dead server never see a new one, and
+/// closing them can crash inside libjack, so their owners abandon them instead.
 class JackCycleCounter
 {
 public:
-    JackCycleCounter() = default;
+    /// The time between two losses of the server; every JACK client belongs to one.
+    struct ServerEpoch
+    {
+        std::atomic<bool> serverGone{false};
+    };
+
+    JackCycleCounter();
     ~JackCycleCounter();
     JackCycleCounter(const JackCycleCounter&) = delete;
     JackCycleCounter& operator=(const JackCycleCounter&) = delete;
+
+    /// The epoch that clients opened now belong to.
+    std::shared_ptr<const ServerEpoch> epoch() const { return m_epoch; }
+
+    /// True once after the server went away; a new epoch begins then. Connects to a server
+    /// first when not connected.
+    bool serverWasLost();
 
     /// Waits until `cycles` process cycles have begun, at most `timeoutMs` milliseconds; false
     /// on time-out or without a server.
@@ -21,11 +37,10 @@ public:
 
 private:
     static int onProcess(jack_nframes_t frames, void* self);
-    static void onShutdown(void* self);
+    static void onShutdown(void* epoch);
     bool connect();
-    void disconnect();
 
     jack_client_t* m_client = nullptr;
+    std::shared_ptr<ServerEpoch> m_epoch;
     std::atomic<std::uint64_t> m_cycles{0};
-    std::atomic<bool> m_serverGone{false};
 };

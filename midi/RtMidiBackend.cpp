@@ -21,6 +21,12 @@ void collectError(RtMidiError::Type type, const std::string& text, void* userDat
 // watcher would turn into two lines every half second; the backend logs its own line instead.
 void dropJackMessage(const char*) {}
 
+// A client of a JACK server that went away is abandoned: closing it can crash inside libjack.
+bool serverGone(const RtMidiBackend::Epoch& epoch)
+{
+    return epoch && epoch->serverGone;
+}
+
 } // namespace
 
 QString RtMidiBackend::ErrorSink::take()
@@ -34,12 +40,18 @@ QString RtMidiBackend::ErrorSink::take()
 class RtMidiBackend::RtInput : public MidiBackend::Input
 {
 public:
-    RtInput(std::unique_ptr<RtMidiIn> in, std::unique_ptr<ErrorSink> sink, InputHandler handler)
-        : m_sink(std::move(sink)), m_handler(std::move(handler)), m_in(std::move(in))
+    RtInput(std::unique_ptr<RtMidiIn> in, std::unique_ptr<ErrorSink> sink, InputHandler handler,
+            Epoch epoch)
+        : m_sink(std::move(sink)), m_handler(std::move(handler)), m_epoch(std::move(epoch)),
+          m_in(std::move(in))
     {
     }
     ~RtInput() override
     {
+        if (serverGone(m_epoch)) {
+            (void)m_in.release();
+            return;
+        }
         try {
             m_in->closePort();
         } catch (const RtMidiError& error) {
@@ -66,18 +78,23 @@ private:
 
     std::unique_ptr<ErrorSink> m_sink;
     InputHandler m_handler;
+    Epoch m_epoch;
     std::unique_ptr<RtMidiIn> m_in;
 };
 
 class RtMidiBackend::RtOutput : public MidiBackend::Output
 {
 public:
-    RtOutput(std::unique_ptr<RtMidiOut> out, std::unique_ptr<ErrorSink> sink)
-        : m_sink(std::move(sink)), m_out(std::move(out))
+    RtOutput(std::unique_ptr<RtMidiOut> out, std::unique_ptr<ErrorSink> sink, Epoch epoch)
+        : m_sink(std::move(sink)), m_epoch(std::move(epoch)), m_out(std::move(out))
     {
     }
     ~RtOutput() override
     {
+        if (serverGone(m_epoch)) {
+            (void)m_out.release();
+            return;
+        }
         try {
             m_out->closePort();
         } catch (const RtMidiError& error) {
@@ -102,6 +119,7 @@ public:
 
 private:
     std::unique_ptr<ErrorSink> m_sink;
+    Epoch m_epoch;
     std::unique_ptr<RtMidiOut> m_out;
     QString m_lastError;
 };
@@ -112,7 +130,20 @@ RtMidiBackend::RtMidiBackend(const QString& api) : m_api(chooseApi(api))
         jack_set_error_function(dropJackMessage);
         jack_set_info_function(dropJackMessage);
         m_jackCycles = std::make_unique<JackCycleCounter>();
+        // Connected before the listers, so that it notices when their server goes away.
+        m_jackCycles->serverWasLost();
     }
+    createListers();
+    qInfo() << "MIDI system:" << apiName();
+}
+
+void RtMidiBackend::createListers()
+{
+    m_inLister.reset();
+    m_outLister.reset();
+    m_listerEpoch = currentEpoch();
+    m_inListerErrors = ErrorSink();
+    m_outListerErrors = ErrorSink();
     try {
         m_inLister = std::make_unique<RtMidiIn>(m_api, kOwnClientName);
         m_inLister->setErrorCallback(collectError, &m_inListerErrors);
@@ -124,10 +155,33 @@ RtMidiBackend::RtMidiBackend(const QString& api) : m_api(chooseApi(api))
         m_outLister.reset();
         reportListingFault(QString::fromStdString(error.getMessage()));
     }
-    qInfo() << "MIDI system:" << apiName();
 }
 
-RtMidiBackend::~RtMidiBackend() = default;
+void RtMidiBackend::renewListersAfterServerLoss()
+{
+    if (m_jackCycles && m_jackCycles->serverWasLost()) {
+        qWarning() << "the JACK server went away; MIDI ports are listed anew";
+        abandonListers();
+        createListers();
+    }
+}
+
+RtMidiBackend::~RtMidiBackend()
+{
+    if (serverGone(m_listerEpoch))
+        abandonListers();
+}
+
+RtMidiBackend::Epoch RtMidiBackend::currentEpoch() const
+{
+    return m_jackCycles ? m_jackCycles->epoch() : Epoch();
+}
+
+void RtMidiBackend::abandonListers()
+{
+    (void)m_inLister.release();
+    (void)m_outLister.release();
+}
 
 RtMidi::Api RtMidiBackend::chooseApi(const QString& api)
 {
@@ -160,6 +214,7 @@ QString RtMidiBackend::ownClientName()
 
 QMap<int, QString> RtMidiBackend::inputPortNames()
 {
+    renewListersAfterServerLoss();
     if (!m_inLister)
         return {};
     return listPorts(*m_inLister, m_inListerErrors);
@@ -167,6 +222,7 @@ QMap<int, QString> RtMidiBackend::inputPortNames()
 
 QMap<int, QString> RtMidiBackend::outputPortNames()
 {
+    renewListersAfterServerLoss();
     if (!m_outLister)
         return {};
     return listPorts(*m_outLister, m_outListerErrors);
@@ -244,7 +300,8 @@ RtMidiBackend::openInput(int index, const QString& expectedClient, InputHandler 
         const int port = resolvePort(*in, *sink, index, expectedClient);
         if (port < 0)
             return nullptr;
-        auto input = std::make_unique<RtInput>(std::move(in), std::move(sink), std::move(handler));
+        auto input = std::make_unique<RtInput>(std::move(in), std::move(sink), std::move(handler),
+                                               currentEpoch());
         if (!input->start(port)) {
             fail(input->sink().take());
             return nullptr;
@@ -273,7 +330,7 @@ std::unique_ptr<MidiBackend::Output> RtMidiBackend::openOutput(int index,
             return nullptr;
         }
         waitUntilConnected();
-        return std::make_unique<RtOutput>(std::move(out), std::move(sink));
+        return std::make_unique<RtOutput>(std::move(out), std::move(sink), currentEpoch());
     } catch (const RtMidiError& error) {
         fail(QString::fromStdString(error.getMessage()));
         return nullptr;

@@ -33,6 +33,8 @@ public:
     std::unique_ptr<Output> openOutput(int index, const QString& expectedClient) override;
     QString lastError() const override;
 
+    using Epoch = std::shared_ptr<const JackCycleCounter::ServerEpoch>;
+
     /// Collects RtMidi's error reports instead of letting them throw or print.
     struct ErrorSink
     {
@@ -52,6 +54,10 @@ private:
     int resolvePort(RtMidi& port, ErrorSink& sink, int index, const QString& expectedClient);
     void fail(const QString& reason);
     void waitUntilConnected();
+    void createListers();
+    void abandonListers();
+    Epoch currentEpoch() const;
+    void renewListersAfterServerLoss();
     void reportListingFault(const QString& reason);
 
     RtMidi::Api m_api;
@@ -62,4 +68,5 @@ private:
     QString m_lastError;
     QString m_lastListingFault;
     std::unique_ptr<JackCycleCounter> m_jackCycles;
+    Epoch m_listerEpoch;
 };
