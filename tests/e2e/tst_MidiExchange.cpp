@@ -36,7 +36,6 @@ class tst_MidiExchange : public QObject
 private slots:
     void initTestCase();
     void init();
-    void cleanup();
     void cleanupTestCase();
 
     void startupReadsTheControllersConfiguration();
@@ -65,21 +64,20 @@ void tst_MidiExchange::initTestCase()
     QVERIFY(m_jack.start());
     QCOMPARE(qgetenv("QUINTREL_MIDI_API"), QByteArray("jack"));
     QVERIFY(m_sim.start({"--version", "2.5.9", "--serial", "E2E-0042"}));
+    // One editor for all cases: every JACK client that comes and goes risks a late cycle.
+    startEditor();
 }
 
 void tst_MidiExchange::init()
 {
     QCOMPARE(m_sim.command("fault none"), QString("ok"));
-    startEditor();
-}
-
-void tst_MidiExchange::cleanup()
-{
-    m_window.reset();
+    QVERIFY(m_window);
+    QVERIFY(m_window->deviceExchange()->isConnected());
 }
 
 void tst_MidiExchange::cleanupTestCase()
 {
+    m_window.reset();
     m_sim.stop();
     m_jack.stop();
 }
