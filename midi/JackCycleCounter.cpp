@@ -28,10 +28,16 @@ bool JackCycleCounter::connect()
 {
     if (m_client)
         return true;
+    const int retryMs = 1000;
+    if (m_sinceFailedAttempt.isValid() && m_sinceFailedAttempt.elapsed() < retryMs)
+        return false;
     const QByteArray name = RtMidiBackend::ownClientName().toUtf8();
     m_client = jack_client_open(name.constData(), JackNoStartServer, nullptr);
-    if (!m_client)
+    if (!m_client) {
+        m_sinceFailedAttempt.start();
         return false;
+    }
+    m_sinceFailedAttempt.invalidate();
     jack_set_process_callback(m_client, &JackCycleCounter::onProcess, this);
     jack_on_shutdown(m_client, &JackCycleCounter::onShutdown, m_epoch.get());
     if (jack_activate(m_client) != 0) {

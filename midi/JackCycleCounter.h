@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <atomic>
 #include <cstdint>
 #include <jack/jack.h>
@@ -30,6 +31,8 @@ public:
     /// True once after the server went away; a new epoch begins then. Connects to a server
     /// first when not connected.
     bool serverWasLost();
+    /// True while connected to a running server.
+    bool isConnected() const { return m_client && !m_epoch->serverGone; }
 
     /// Waits until `cycles` process cycles have begun, at most `timeoutMs` milliseconds; false
     /// on time-out or without a server.
@@ -41,6 +44,8 @@ private:
     bool connect();
 
     jack_client_t* m_client = nullptr;
+    // A failed attempt costs milliseconds of the GUI thread; retried at most once a second.
+    QElapsedTimer m_sinceFailedAttempt;
     std::shared_ptr<ServerEpoch> m_epoch;
     std::atomic<std::uint64_t> m_cycles{0};
 };

@@ -157,13 +157,21 @@ void RtMidiBackend::createListers()
     }
 }
 
-void RtMidiBackend::renewListersAfterServerLoss()
+bool RtMidiBackend::jackServerReachable()
 {
-    if (m_jackCycles && m_jackCycles->serverWasLost()) {
+    if (!m_jackCycles)
+        return true;
+    if (m_jackCycles->serverWasLost()) {
         qWarning() << "the JACK server went away; MIDI ports are listed anew";
         abandonListers();
         createListers();
     }
+    // Without a server the listers would try (and fail) to reach one at every call.
+    const bool reachable = m_jackCycles->isConnected();
+    if (!reachable && m_jackWasReachable)
+        qWarning() << "no JACK server to list MIDI ports on";
+    m_jackWasReachable = reachable;
+    return reachable;
 }
 
 RtMidiBackend::~RtMidiBackend()
@@ -214,7 +222,8 @@ QString RtMidiBackend::ownClientName()
 
 QMap<int, QString> RtMidiBackend::inputPortNames()
 {
-    renewListersAfterServerLoss();
+    if (!jackServerReachable())
+        return {};
     if (!m_inLister)
         return {};
     return listPorts(*m_inLister, m_inListerErrors);
@@ -222,7 +231,8 @@ QMap<int, QString> RtMidiBackend::inputPortNames()
 
 QMap<int, QString> RtMidiBackend::outputPortNames()
 {
-    renewListersAfterServerLoss();
+    if (!jackServerReachable())
+        return {};
     if (!m_outLister)
         return {};
     return listPorts(*m_outLister, m_outListerErrors);
@@ -252,19 +262,16 @@ QMap<int, QString> RtMidiBackend::listPorts(RtMidi& lister, ErrorSink& sink)
         sink.text = error.getMessage();
         sink.failed = true;
     }
-    if (sink.failed)
-        reportListingFault(sink.take());
-    else
-        m_lastListingFault.clear();
+    // The watcher lists the ports every half second; say it once until the fault changes.
+    const QString fault = sink.failed ? sink.take() : QString();
+    if (!fault.isEmpty() && fault != sink.reportedFault)
+        reportListingFault(fault);
+    sink.reportedFault = fault;
     return ports;
 }
 
 void RtMidiBackend::reportListingFault(const QString& reason)
 {
-    // The watcher lists the ports every half second; say it once until the fault changes.
-    if (reason == m_lastListingFault)
-        return;
-    m_lastListingFault = reason;
     qWarning() << "MIDI ports cannot be listed:" << reason;
 }
 

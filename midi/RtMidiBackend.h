@@ -40,6 +40,8 @@ public:
     {
         std::string text;
         bool failed = false;
+        /// The listing fault last logged, so that a lasting fault is logged once.
+        QString reportedFault;
         /// The reported text, cleared for the next call.
         QString take();
     };
@@ -57,7 +59,7 @@ private:
     void createListers();
     void abandonListers();
     Epoch currentEpoch() const;
-    void renewListersAfterServerLoss();
+    bool jackServerReachable();
     void reportListingFault(const QString& reason);
 
     RtMidi::Api m_api;
@@ -66,7 +68,7 @@ private:
     std::unique_ptr<RtMidiIn> m_inLister;
     std::unique_ptr<RtMidiOut> m_outLister;
     QString m_lastError;
-    QString m_lastListingFault;
     std::unique_ptr<JackCycleCounter> m_jackCycles;
     Epoch m_listerEpoch;
+    bool m_jackWasReachable = true;
 };

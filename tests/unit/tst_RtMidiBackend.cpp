@@ -2,6 +2,7 @@
 #include "midi/MidiInPort.h"
 #include "midi/MidiOutPort.h"
 #include "midi/RtMidiBackend.h"
+#include "support/MessageCapture.h"
 
 #include <QFile>
 #include <QtTest>
@@ -45,10 +46,15 @@ void tst_RtMidiBackend::missingMidiSystem()
     RtMidiBackend backend(api);
     QCOMPARE(backend.apiName(), api);
 
-    QVERIFY(listMidiInDevices(backend).isEmpty());
-    QVERIFY(listMidiOutDevices(backend).isEmpty());
-    // The watcher lists twice a second; the fault is logged only the first time.
-    QVERIFY(listMidiInDevices(backend).isEmpty());
+    {
+        MessageCapture capture;
+        // As the watcher does, twice a second: a lasting fault is logged once per list.
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(listMidiInDevices(backend).isEmpty());
+            QVERIFY(listMidiOutDevices(backend).isEmpty());
+        }
+        QVERIFY(capture.lines(QtWarningMsg).size() <= 2);
+    }
 
     MidiInPort in(backend);
     MidiOutPort out(backend);
