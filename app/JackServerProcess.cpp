@@ -1,6 +1,7 @@
 #include "app/JackServerProcess.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <jack/jack.h>
 
 namespace {
@@ -59,7 +60,8 @@ bool JackServerProcess::start(const QStringList& candidateNames, int timeoutMs)
     m_error = QStringLiteral("no server name to try");
     for (const QString& name : candidateNames) {
         // A name that a live server holds is skipped (another test run, say).
-        if (isServerRunning(name)) {
+        if (!claimName(name) || isServerRunning(name)) {
+            m_nameClaim.reset();
             m_error = QStringLiteral("every server name is in use");
             continue;
         }
@@ -67,12 +69,23 @@ bool JackServerProcess::start(const QStringList& candidateNames, int timeoutMs)
         case Outcome::Started:
             return true;
         case Outcome::NameInUse:
+            m_nameClaim.reset();
             continue;
         case Outcome::Failed:
+            m_nameClaim.reset();
             return false;
         }
     }
     return false;
+}
+
+bool JackServerProcess::claimName(const QString& serverName)
+{
+    // The lock of a process that died is stale and taken over; age alone never makes it so.
+    m_nameClaim = std::make_unique<QLockFile>(QDir::tempPath() + QStringLiteral("/jackd-") +
+                                              serverName + QStringLiteral(".lock"));
+    m_nameClaim->setStaleLockTime(0);
+    return m_nameClaim->tryLock(0);
 }
 
 JackServerProcess::Outcome JackServerProcess::startUnder(const QString& serverName, int timeoutMs)
@@ -81,10 +94,13 @@ JackServerProcess::Outcome JackServerProcess::startUnder(const QString& serverNa
     m_error.clear();
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.setTerminationSignalsBlocked(true);
+    // Synchronous mode: on a loaded machine the asynchronous mode now and then drops a MIDI
+    // event at an xrun.
     m_process.start(QStringLiteral("jackd"),
-                    {QStringLiteral("--no-realtime"), QStringLiteral("-n"), serverName,
-                     QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-r"),
-                     QStringLiteral("48000"), QStringLiteral("-p"), QStringLiteral("256")});
+                    {QStringLiteral("--sync"), QStringLiteral("--no-realtime"),
+                     QStringLiteral("-n"), serverName, QStringLiteral("-d"),
+                     QStringLiteral("dummy"), QStringLiteral("-r"), QStringLiteral("48000"),
+                     QStringLiteral("-p"), QStringLiteral("256")});
     if (!m_process.waitForStarted(timeoutMs)) {
         m_error = QStringLiteral("cannot run jackd: %1").arg(m_process.errorString());
         return Outcome::Failed;
@@ -121,6 +137,7 @@ void JackServerProcess::stop()
     // jackd may wait a few seconds for clients that do not answer before it shuts down; a
     // SIGKILL before that would leave its registry entry behind.
     m_process.stopByPid(10000);
+    m_nameClaim.reset();
 }
 
 bool JackServerProcess::isRunning() const

@@ -2,8 +2,10 @@
 
 #include "app/ChildProcess.h"
 
+#include <QLockFile>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 /// A JACK server run by this process: `jackd --no-realtime -n <name> -d dummy`, with no sound
 /// hardware. The demo mode and the end-to-end tests use it; it stops with its owner (and, on
@@ -21,7 +23,8 @@ public:
     /// starts a server and prints nothing.
     static bool isServerRunning(const QString& serverName = QString());
 
-    /// Starts jackd under the first of `candidateNames` that no live server holds and waits
+    /// Starts jackd under the first of `candidateNames` that no live server holds (nor another
+    /// process of ours that is starting one under it) and waits
     /// up to `timeoutMs` until a client can connect. False, with errorText() and jackd's
     /// output, when it does not come up.
     ///
@@ -46,7 +49,12 @@ private:
         Failed
     };
     Outcome startUnder(const QString& serverName, int timeoutMs);
+    bool claimName(const QString& serverName);
 
+    // Held for the server's lifetime: two processes picking from the same names at the same
+    // moment would otherwise both see "not running" and one could mistake the other's server
+    // for its own.
+    std::unique_ptr<QLockFile> m_nameClaim;
     ChildProcess m_process;
     QMetaObject::Connection m_discardOutput;
     QString m_name;

@@ -165,6 +165,9 @@ void tst_MainWindowScene::languageMenuOpensFromHelpMenu()
     QVERIFY(
         QMetaObject::invokeMethod(help, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, 3)));
     QVERIFY(entry);
+    // The entries are made when the menu first opens; wait until the list has laid them out
+    // (the fourth below the other three) before aiming at one.
+    QTRY_VERIFY(entry->y() >= 3 * entry->height() - 1);
     const QPointF centre = entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2));
     QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     QTRY_VERIFY(language->property("opened").toBool());
