@@ -133,6 +133,14 @@ void tst_DemoRig::killedEditorTakesTheDemoAlong()
         output += editor.readAll();
     }
     QVERIFY2(output.contains("demo: simulated controller running"), output.constData());
+    // Killed inside jack_client_open, the editor would leave JACK's metadata database locked
+    // for every later client; it has opened its clients once it has found the controller.
+    while (!output.contains("m_outDevIndex:") && timer.elapsed() < 30000 &&
+           editor.state() == QProcess::Running) {
+        editor.waitForReadyRead(100);
+        output += editor.readAll();
+    }
+    QVERIFY2(output.contains("m_outDevIndex:"), output.constData());
     const QList<pid_t> children = childrenOf(editor.processId());
     QCOMPARE(children.size(), 2); // jackd and quintrel-sim
 

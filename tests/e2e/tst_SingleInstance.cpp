@@ -38,10 +38,10 @@ public:
         environment.insert("XDG_DATA_HOME", m_dataDir);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("QT_QUICK_BACKEND", "software");
-        // No MIDI system to reach: fail fast instead of starting or joining a JACK server.
-        environment.insert("QUINTREL_MIDI_API", "jack");
-        environment.insert("JACK_NO_START_SERVER", "1");
-        environment.insert("JACK_DEFAULT_SERVER", "quintrel-none-" + QFileInfo(root).fileName());
+        // These editors are killed at any moment. A JACK client killed while it holds the lock
+        // of JACK's metadata database leaves every later JACK client of this user waiting for
+        // it, so they use the ALSA sequencer, which the kernel cleans up after.
+        environment.insert("QUINTREL_MIDI_API", "alsa");
         m_process.setProcessEnvironment(environment);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setStandardErrorFile(m_errorFile);
