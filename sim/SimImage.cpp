@@ -1,55 +1,41 @@
 #include "sim/SimImage.h"
 
+#include "model/ConfigImageLayout.h"
 #include "model/DataManagement.h"
-#include "sim/SimController.h"
+#include "model/PresetFile.h"
 
-#include <QFile>
-
-namespace {
-
-constexpr int padRegion = 9;
-constexpr int padRecord = 7;
-constexpr int padCount = 64;
-constexpr int knobRegion = 457;
-constexpr int presetSize = 1010;
-constexpr int presetTagSize = 10;
-constexpr int settingsOffset = 7;
-constexpr int settingsSize = 1000;
-
-} // namespace
+using Layout = ConfigImageLayout;
 
 QByteArray SimImage::builtIn()
 {
     DataManagement defaults;
     defaults.initDefaultData();
-    QByteArray image = defaults.imageData().leftJustified(SimController::imageSize, '\0', true);
-    for (int pad = 0; pad < padCount; ++pad) {
-        const int record = padRegion + pad * padRecord;
-        image[record + 1] = char(60 + pad % 16);
-        image[record + 2] = char(2);
+    QByteArray image = framed(defaults);
+    // Written directly rather than through the setters, which log every pad.
+    constexpr int channelByte = 2;
+    for (int pad = 0; pad < Layout::PadCount; ++pad) {
+        image[Layout::padRecord(pad) + Layout::DataByte] = char(60 + pad % Layout::PadsPerBank);
+        image[Layout::padRecord(pad) + channelByte] = char(2);
     }
-    image[knobRegion + 1] = char(70);
-    stampHeader(image);
+    image[Layout::knobRecord(0) + Layout::DataByte] = char(70);
     return image;
 }
 
 QByteArray SimImage::fromPresetFile(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("cannot read the preset %1: %2").arg(path, file.errorString());
+    QByteArray record;
+    if (!PresetFile::read(path, &record, error)) {
+        *error = QStringLiteral("cannot read the preset %1: %2").arg(path, *error);
         return {};
     }
-    QByteArray record = file.read(presetSize);
-    record.append(QByteArray(presetSize - record.size(), '\0'));
-    QByteArray image(SimController::imageSize, '\0');
-    image.replace(settingsOffset, settingsSize, record.mid(presetTagSize, settingsSize));
-    stampHeader(image);
-    return image;
+    DataManagement image;
+    image.loadPresetData(record);
+    return framed(image);
 }
 
-void SimImage::stampHeader(QByteArray& image)
+QByteArray SimImage::framed(const DataManagement& image)
 {
-    image.replace(0, settingsOffset, QByteArray::fromHex("f001000000206f"));
-    image[SimController::imageSize - 1] = char(0xF7);
+    QByteArray message = image.imageData();
+    Layout::writeFrame(message);
+    return message;
 }

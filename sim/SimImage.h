@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class DataManagement;
+
 /// The configuration images the simulator can start from.
 class SimImage
 {
@@ -18,5 +20,6 @@ public:
     static QByteArray fromPresetFile(const QString& path, QString* error);
 
 private:
-    static void stampHeader(QByteArray& image);
+    /// The image laid out as a configuration write: header F0 01 00 00 00 20 6F, end F7.
+    static QByteArray framed(const DataManagement& image);
 };

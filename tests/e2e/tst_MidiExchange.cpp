@@ -3,6 +3,7 @@
 #include "midi/DetectionDevice.h"
 #include "midi/DeviceExchange.h"
 #include "model/DataManagement.h"
+#include "support/Bytes.h"
 #include "support/JackServer.h"
 #include "support/SimProcess.h"
 
@@ -17,14 +18,6 @@ const int kImageSize = 1008;
 const int kReplyTimeoutMs = 5000;
 // Long enough for a request to cross JACK and reach the simulator's answer logic.
 const int kSettleMs = 500;
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray result;
-    for (int value : values)
-        result.append(char(value));
-    return result;
-}
 
 } // namespace
 

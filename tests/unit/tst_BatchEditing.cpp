@@ -1,4 +1,5 @@
 #include "model/DataManagement.h"
+#include "support/Bytes.h"
 #include "support/MessageCapture.h"
 
 #include <QSignalSpy>
@@ -33,14 +34,6 @@ ControlShape shapeOf(Control control)
         break;
     }
     return {681, 19, 4};
-}
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray result;
-    for (int value : values)
-        result.append(char(value & 255));
-    return result;
 }
 
 QByteArray repeated(int value, int count)

@@ -2,6 +2,7 @@
 #include "midi/DeviceWarning.h"
 #include "midi/FakeMidiBackend.h"
 #include "model/DataManagement.h"
+#include "support/Bytes.h"
 #include "support/MessageCapture.h"
 
 #include <QSignalSpy>
@@ -12,14 +13,6 @@ namespace {
 
 const QString kController = QStringLiteral("Kalvor Quintrel M70");
 const int kImageSize = 1008;
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray result;
-    for (int value : values)
-        result.append(char(value));
-    return result;
-}
 
 // A configuration reply as the controller sends it: header, settings 7 to 1006, end byte.
 QByteArray deviceReply(int length, int byte2 = 0, int byte3 = 0)

@@ -2,6 +2,7 @@
 #include "midi/MidiDeviceList.h"
 #include "midi/MidiInPort.h"
 #include "midi/MidiOutPort.h"
+#include "support/Bytes.h"
 #include "support/MessageCapture.h"
 
 #include <QtTest>
@@ -9,14 +10,6 @@
 namespace {
 
 const QString kController = QStringLiteral("Kalvor Quintrel M70");
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray result;
-    for (int value : values)
-        result.append(char(value));
-    return result;
-}
 
 } // namespace
 
