@@ -1,6 +1,10 @@
 #include "sim/SimController.h"
 
+#include "midi/SysExMessages.h"
+
 #include <QRegularExpression>
+
+using namespace SysExMessages;
 
 namespace {
 
@@ -117,7 +121,7 @@ QByteArray SimController::versionReply() const
 
 QByteArray SimController::serialMessage(const QByteArray& serial)
 {
-    QByteArray message = messageHeader(SerialNumber) + serial;
+    QByteArray message = messageHeader(SerialNumberReply) + serial;
     if (serial.size() < serialMaxBytes)
         message += '\0';
     message += char(0xF7);

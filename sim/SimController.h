@@ -74,14 +74,6 @@ public:
     static std::optional<Version> versionFromText(const QString& text);
 
 private:
-    enum Command : quint8
-    {
-        ConfigurationWrite = 0x01,
-        ConfigurationRequest = 0x02,
-        UpdateModeRequest = 0x03,
-        VersionRequest = 0x04,
-        SerialNumber = 0x06,
-    };
     static bool hasSignature(const QByteArray& message);
     QByteArray withReplyFault(QByteArray reply) const;
     Reaction takeConfiguration(const QByteArray& message);
