@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/SingleInstanceGuard.h"
 #include "app/StartupOptions.h"
+#include "app/TerminationSignals.h"
 #include "ui/ColorPalette.h"
 
 #include <QApplication>
@@ -31,8 +32,8 @@ int main(int argc, char** argv)
         return 2;
     }
     if (options.showHelp || options.showVersion) {
-        const QString text = options.showHelp ? StartupOptions::helpText()
-                                              : StartupOptions::versionText() + '\n';
+        const QString text =
+            options.showHelp ? StartupOptions::helpText() : StartupOptions::versionText() + '\n';
         std::fputs(qPrintable(text), stdout);
         return 0;
     }
@@ -48,6 +49,11 @@ int main(int argc, char** argv)
 
     qmlRegisterType<ColorPalette>("ColorP", 1, 0, "ColorPalette");
     QApplication app(argc, argv);
+
+    // Ctrl+C in a terminal (or a session manager's SIGTERM) ends the event loop, so the
+    // window closes its ports and the demo stops what it started.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &app, &QCoreApplication::quit);
 
     installLogHandler(QStringLiteral("Log"), 1024, true);
     qDebug() << Q_FUNC_INFO << "================progress start================";

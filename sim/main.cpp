@@ -1,12 +1,13 @@
+#include "app/TerminationSignals.h"
 #include "sim/ControlChannel.h"
 #include "sim/SimImage.h"
 #include "sim/SimOptions.h"
 #include "sim/Simulator.h"
-#include "sim/TerminationSignals.h"
 #include "sim/UnavailableUpdateMode.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -56,8 +57,13 @@ int main(int argc, char** argv)
         QCoreApplication::exit(1);
     });
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, &app,
-                     [](int signalNumber) { QCoreApplication::exit(128 + signalNumber); });
+    QObject::connect(&termination, &TerminationSignals::received, &app, [](int signalNumber) {
+        // The orderly exit closes the JACK client; should libjack block there
+        // (its server ending at the same moment), SIGALRM's default action
+        // ends the process anyway.
+        ::alarm(3);
+        QCoreApplication::exit(128 + signalNumber);
+    });
 
     if (!options.controlSocket.isEmpty() && !control.listen(options.controlSocket, &error))
         return fail(error, 1);

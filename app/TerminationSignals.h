@@ -4,9 +4,10 @@
 
 class QSocketNotifier;
 
-/// Turns SIGTERM, SIGINT and SIGHUP into the Qt signal received() on the Qt thread, so the
-/// simulator closes its JACK client properly (leaving no client semaphores behind) when a
-/// test, the demo or a terminal ends it. One instance per process.
+/// Turns SIGTERM, SIGINT and SIGHUP into the Qt signal received() on the Qt thread, so that a
+/// program ended from a terminal, a test or a session manager still runs its orderly exit:
+/// the simulator closes its JACK client (leaving no client semaphores behind), the editor
+/// closes its MIDI ports and stops what --demo started. One instance per process.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

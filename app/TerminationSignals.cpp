@@ -1,4 +1,4 @@
-#include "sim/TerminationSignals.h"
+#include "app/TerminationSignals.h"
 
 #include <QSocketNotifier>
 #include <csignal>
@@ -45,10 +45,6 @@ void TerminationSignals::onSignal(int signalNumber)
 void TerminationSignals::onReadable()
 {
     unsigned char byte = 0;
-    while (::read(s_pipe[0], &byte, 1) == 1) {
-        // The orderly exit closes the JACK client; should libjack block there (its server
-        // ending at the same moment), SIGALRM's default action ends the process anyway.
-        ::alarm(3);
+    while (::read(s_pipe[0], &byte, 1) == 1)
         emit received(byte);
-    }
 }
