@@ -65,7 +65,8 @@ class tst_DemoRig : public QObject
 private slots:
     void startsPrivateServerWhenNoneRuns();
     void usesRunningServer();
-    void killedEditorTakesTheDemoAlong();
+    void endedEditorTakesTheDemoAlong_data();
+    void endedEditorTakesTheDemoAlong();
 };
 
 void tst_DemoRig::startsPrivateServerWhenNoneRuns()
@@ -101,8 +102,17 @@ void tst_DemoRig::usesRunningServer()
     QVERIFY(!controllerListed());
 }
 
-void tst_DemoRig::killedEditorTakesTheDemoAlong()
+void tst_DemoRig::endedEditorTakesTheDemoAlong_data()
 {
+    QTest::addColumn<int>("signalNumber");
+    // Ctrl+C in the terminal runs the orderly exit; SIGKILL leaves it to the children.
+    QTest::newRow("interrupted") << int(SIGINT);
+    QTest::newRow("killed") << int(SIGKILL);
+}
+
+void tst_DemoRig::endedEditorTakesTheDemoAlong()
+{
+    QFETCH(int, signalNumber);
     // Orphans come to this process, so it can see them end and reap them.
     QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     QTemporaryDir root;
@@ -144,8 +154,12 @@ void tst_DemoRig::killedEditorTakesTheDemoAlong()
     const QList<pid_t> children = childrenOf(editor.processId());
     QCOMPARE(children.size(), 2); // jackd and quintrel-sim
 
-    ::kill(pid_t(editor.processId()), SIGKILL);
-    QVERIFY(editor.waitForFinished(5000));
+    ::kill(pid_t(editor.processId()), signalNumber);
+    QVERIFY(editor.waitForFinished(15000));
+    if (signalNumber == SIGINT) {
+        QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(editor.exitCode(), 0);
+    }
     for (const pid_t child : children)
         QVERIFY2(endsWithin(child, 10000), qPrintable(QString::number(child)));
 }
