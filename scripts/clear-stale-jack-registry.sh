@@ -7,6 +7,8 @@
 # of this user runs at all, all of it is stale: remove the registry and the database (jackd
 # and libjack make new ones) and the segments of the dead servers.
 set -euo pipefail
+# Without pgrep nothing can tell a live server from a dead one: leave everything alone.
+command -v pgrep >/dev/null || exit 0
 if pgrep -u "$(id -u)" -x 'jackd|jackdbus' >/dev/null; then
     exit 0
 fi
