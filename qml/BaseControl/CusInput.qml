@@ -10,6 +10,9 @@ Rectangle {
     property int maxRange: 127
     property color textColor: "#707070"
     property alias textInput: input
+    // What the field edits, for assistive technology ("Pad 13 note"); the inner input, which
+    // takes the focus, carries it.
+    property string accessibleName: ""
 
     implicitWidth: 56
     implicitHeight: 14
@@ -44,6 +47,9 @@ Rectangle {
         verticalAlignment: TextInput.AlignVCenter
         selectByMouse: true
         clip: true
+        activeFocusOnTab: true
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.accessibleName
 
         // Connected when the field is created, so it runs before the handlers that pages
         // attach to textInput.onEditingFinished.

@@ -1,0 +1,135 @@
+import QtQuick 2.15
+import "../BaseControl"
+
+// The small editor of one button: its number, momentary or toggle behaviour, channel and
+// type. It holds no key of the model: the page that places it loads it with load() and writes
+// what the *Edited signals report, so the fader buttons and the transport buttons share it.
+Item {
+    id: editor
+
+    // Text of the second type tab: "MMC" for the transport buttons, "PC" for fader buttons.
+    property string typeText2: "MMC"
+    // Names the button for assistive technology, e.g. "Record button" or "Fader 2 button M";
+    // each field adds what it edits ("... number").
+    property string accessiblePrefix: ""
+
+    // False while the editor is built and while load() runs: the tab bar selecting its first
+    // tab, or showing the model's values, is no edit of them.
+    property bool editable: false
+
+    signal typeEdited(int type)
+    signal numberEdited(int number)
+    signal channelEdited(int channel)
+    signal modeEdited(int mode)
+
+    function load(type, number, channel, mode) {
+        var wasEditable = editable
+        editable = false
+        typeBar.currentIndex = type
+        numberField.textInput.text = String(number)
+        channelBox.currentIndex = channel - 1
+        modeButton.checked = mode !== 0
+        editable = wasEditable
+    }
+
+    // A control-change button has a behaviour and a channel; the second type has no
+    // behaviour, and its channel keeps whatever state it had.
+    function applyTypeRule() {
+        if (typeBar.currentIndex === 0) {
+            modeButton.enabled = true
+            channelBox.enabled = true
+            channelLabel.enabled = true
+        } else if (typeBar.currentIndex === 1) {
+            modeButton.enabled = false
+        }
+    }
+
+    width: 72
+    height: 120
+    Component.onCompleted: editable = true
+
+    Rectangle {
+        objectName: "buttonFrame"
+        width: 72
+        height: 120
+        color: "#E5E5E5"
+        border.color: "#FFFFFF"
+        radius: CusConfig.radiuSize2
+    }
+
+    // Declared in reading order, which is the order Tab visits the fields.
+    BasicText {
+        x: 10
+        y: 12
+        height: 14
+        text: qsTr("#")
+    }
+    CusInput {
+        id: numberField
+        objectName: "numberField"
+        x: 36
+        y: 12
+        width: 28
+        height: 14
+        radius: 1
+        minRange: 0
+        maxRange: 127
+        accessibleName: editor.accessiblePrefix + " number"
+        textInput.onEditingFinished: editor.numberEdited(parseInt(numberField.textInput.text, 10))
+    }
+
+    CusButtonState {
+        id: modeButton
+        objectName: "modeButton"
+        x: 16
+        y: 41
+        width: 40
+        height: 14
+        Accessible.name: editor.accessiblePrefix + " mode"
+        onClicked: editor.modeEdited(checked ? 1 : 0)
+    }
+
+    BasicText {
+        id: channelLabel
+        x: 8
+        y: 66
+        height: 14
+        fontSize: 10
+        text: qsTr("CH")
+    }
+    CusCombox {
+        id: channelBox
+        objectName: "channelBox"
+        x: 32
+        y: 66
+        width: 38
+        height: 14
+        backgroundColor: "#FFFFFF"
+        model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15",
+                "16"]
+        Accessible.name: editor.accessiblePrefix + " channel"
+        onActivated: editor.channelEdited(index + 1)
+    }
+
+    CusTabBar {
+        id: typeBar
+        objectName: "typeBar"
+        x: 8
+        y: 90
+        text1: "CC"
+        text2: editor.typeText2
+        text3: ""
+        text4: ""
+        itemSmallWidth: 28
+        itemWidth: 27
+        itemHidth: 16
+        textColor: "#707070"
+        checkedTextColor: "#FFFFFF"
+        Accessible.name: editor.accessiblePrefix + " type"
+        onCurrentIndexChanged: {
+            editor.applyTypeRule()
+            if (editor.editable)
+                editor.typeEdited(currentIndex)
+        }
+    }
+}
