@@ -11,6 +11,7 @@
 #include "midi/DeviceWarningBox.h"
 #include "midi/RtMidiBackend.h"
 #include "model/DataManagement.h"
+#include "ui/SceneTypes.h"
 
 #include <QApplication>
 #include <QColor>
@@ -71,6 +72,7 @@ void MainWindow::publishScene()
     context->setContextProperty(QStringLiteral("Ftp"), &m_ftp);
     context->setContextProperty(QStringLiteral("FirmwareUpdate"), &m_firmwareUpdate);
     context->setContextProperty(QStringLiteral("FunctionProperty"), &m_functionProperty);
+    SceneTypes::registerAll();
     m_engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
 }
 

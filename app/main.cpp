@@ -5,7 +5,7 @@
 #include "app/SingleInstanceGuard.h"
 #include "app/StartupOptions.h"
 #include "app/TerminationSignals.h"
-#include "ui/ColorPalette.h"
+#include "ui/SceneTypes.h"
 
 #include <QApplication>
 #include <QtQml>
@@ -47,7 +47,7 @@ int main(int argc, char** argv)
     if (SingleInstanceGuard::isAnotherInstanceRunning(instanceKey))
         return 0;
 
-    qmlRegisterType<ColorPalette>("ColorP", 1, 0, "ColorPalette");
+    SceneTypes::registerAll();
     QApplication app(argc, argv);
 
     // Ctrl+C in a terminal (or a session manager's SIGTERM) ends the event loop, so the
