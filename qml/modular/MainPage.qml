@@ -58,7 +58,7 @@ Item {
         border.color: "#E5E5E5"
         radius: CusConfig.radiuSize1
 
-        // The note-repeat and sequencer pane: ParameterSettingPage at (2, 0).
+        // The note-repeat and sequencer pane at (2, 0).
         Item {
             id: parameterSlot
             objectName: "parameterSlot"
@@ -66,8 +66,12 @@ Item {
             y: 0
             width: 299
             height: 158
+
+            ParameterSettingPage {
+                objectName: "parameterPane"
+            }
         }
-        // The transport buttons: WalkingBeltPage.
+        // The transport buttons.
         Item {
             id: transportSlot
             objectName: "transportSlot"
@@ -75,6 +79,10 @@ Item {
             y: 158
             width: 258
             height: 100
+
+            WalkingBeltPage {
+                objectName: "transportPage"
+            }
         }
     }
 

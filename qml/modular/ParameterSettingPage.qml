@@ -1,0 +1,249 @@
+import QtQuick 2.15
+import "../BaseControl"
+
+// The controller's global settings: note repeat, sequencer, fixed velocity and velocity curve,
+// with the two buttons that exchange the whole configuration with the controller. Only the
+// record marquee switch writes at once; every other control reaches the model through
+// "SEND TO HARDWARE", which writes the pane first and then sends.
+Rectangle {
+    id: pane
+
+    readonly property var timeDivisions: ["1/4", "1/4T", "1/8", "1/8T", "1/16", "1/16T", "1/32",
+                                          "1/32T"]
+    readonly property var swings: ["50%", "55%", "57%", "59%", "61%", "64%", "67%", "70%", "73%",
+                                   "76%"]
+    readonly property var sequencerSwings: ["50%", "55%", "57%", "59%", "61%", "64%"]
+    readonly property var gates: {
+        var list = []
+        for (var percent = 10; percent <= 200; percent += 10)
+            list.push(percent + "%")
+        return list
+    }
+    readonly property var curves: ["FIX", "LOG", "LIN", "EXP"]
+
+    // Shows the model's values. Run at creation too, so that a send before the first refresh
+    // writes back what the model holds and not the controls' initial state.
+    function load() {
+        var info = DataMgt.getWalkingSequencerInfo()
+        noteRepeatTempo.textInput.text = String(info.noteRepeatTempo)
+        noteRepeatTimeDiv.currentIndex = info.noteRepeatTimeDiv
+        noteRepeatSwing.currentIndex = info.noteRepeatSwing
+        noteRepeatGate.currentIndex = info.noteRepeatGate
+        sequencerTempo.textInput.text = String(info.seqTempo)
+        sequencerSwing.currentIndex = info.seqSwing
+        recordMarquee.checked = info.seqTimeDiv !== 0
+        padCurve.currentIndex = info.curveType
+        fixedVelocity.textInput.text = String(info.uniStreng)
+    }
+
+    function numberOf(field) {
+        return parseInt(field.textInput.text, 10)
+    }
+
+    function writeAll() {
+        DataMgt.setWalkingSequencer("NoteRepeatTempo", numberOf(noteRepeatTempo))
+        DataMgt.setWalkingSequencer("NoteRepeatTimeDiv", noteRepeatTimeDiv.currentIndex)
+        DataMgt.setWalkingSequencer("NoteRepeatSwing", noteRepeatSwing.currentIndex)
+        DataMgt.setWalkingSequencer("NoteRepeatGate", noteRepeatGate.currentIndex)
+        DataMgt.setWalkingSequencer("SeqTempo", numberOf(sequencerTempo))
+        DataMgt.setWalkingSequencer("SeqSwing", sequencerSwing.currentIndex)
+        DataMgt.setWalkingSequencer("curveType", padCurve.currentIndex)
+        DataMgt.setWalkingSequencer("uniStreng", numberOf(fixedVelocity))
+        DataMgt.setWalkingSequencer("SeqTimeDiv", recordMarquee.checked ? 1 : 0)
+    }
+
+    width: 300
+    height: 152
+    color: "#E5E5E5"
+    radius: CusConfig.radiuSize1
+
+    Connections {
+        target: DataMgt
+        function onS_updateDate() { pane.load() }
+    }
+    Component.onCompleted: load()
+
+    // Children are declared in reading order, which is the order Tab visits the fields.
+    Rectangle {
+        id: noteRepeatBox
+        objectName: "noteRepeatBox"
+        x: 15
+        y: 18
+        width: 132
+        height: 91
+        color: "#E5E5E5"
+        border.color: "#FFFFFF"
+        radius: 4
+
+        BasicText { x: 8; y: 8; height: 20; text: "TEMPO" }
+        CusInput {
+            id: noteRepeatTempo
+            objectName: "noteRepeatTempo"
+            x: 68
+            y: 11
+            width: 56
+            height: 14
+            radius: 2
+            minRange: 20
+            maxRange: 240
+            accessibleName: "Note repeat tempo"
+        }
+        BasicText { x: 8; y: 30; height: 20; text: "TIME DIV" }
+        CusCombox {
+            id: noteRepeatTimeDiv
+            objectName: "noteRepeatTimeDiv"
+            x: 68
+            y: 31
+            width: 56
+            height: 14
+            backgroundColor: "#FFFFFF"
+            model: pane.timeDivisions
+            Accessible.name: "Note repeat time division"
+        }
+        BasicText { x: 9; y: 50; height: 20; text: "SWING" }
+        CusCombox {
+            id: noteRepeatSwing
+            objectName: "noteRepeatSwing"
+            x: 68
+            y: 51
+            width: 56
+            height: 14
+            backgroundColor: "#FFFFFF"
+            model: pane.swings
+            Accessible.name: "Note repeat swing"
+        }
+        BasicText { x: 8; y: 70; height: 20; text: "GATE" }
+        CusCombox {
+            id: noteRepeatGate
+            objectName: "noteRepeatGate"
+            x: 68
+            y: 71
+            width: 56
+            height: 14
+            backgroundColor: "#FFFFFF"
+            model: pane.gates
+            Accessible.name: "Note repeat gate"
+        }
+    }
+    CusText {
+        x: 41
+        y: 8
+        width: 80
+        height: 15
+        recColor: "#E5E5E5"
+        content: "NOTE REPEAT"
+    }
+
+    Rectangle {
+        id: sequencerBox
+        objectName: "sequencerBox"
+        x: 159
+        y: 18
+        width: 132
+        height: 91
+        color: "#E5E5E5"
+        border.color: "#FFFFFF"
+        radius: 4
+
+        BasicText { x: 8; y: 8; height: 20; text: "TEMPO" }
+        CusInput {
+            id: sequencerTempo
+            objectName: "sequencerTempo"
+            x: 68
+            y: 11
+            width: 56
+            height: 14
+            radius: 2
+            minRange: 20
+            maxRange: 240
+            accessibleName: "Sequencer tempo"
+        }
+        BasicText { x: 8; y: 30; height: 20; text: "REC Marquee" }
+        CusSwitch {
+            id: recordMarquee
+            objectName: "recordMarquee"
+            x: 90
+            y: 30
+            Accessible.name: "Record marquee"
+            onClicked: DataMgt.setWalkingSequencer("SeqTimeDiv", checked ? 1 : 0)
+        }
+        // The controller keeps a sequencer swing that this pane does not offer: it is read
+        // and written back unchanged.
+        CusCombox {
+            id: sequencerSwing
+            objectName: "sequencerSwing"
+            x: 68
+            y: 51
+            width: 56
+            height: 14
+            visible: false
+            backgroundColor: "#FFFFFF"
+            model: pane.sequencerSwings
+        }
+    }
+    CusText {
+        x: 185
+        y: 8
+        width: 80
+        height: 15
+        recColor: "#E5E5E5"
+        content: "SEQUENCER"
+    }
+
+    BasicText { x: 1; y: 116; height: 18; text: "FIX VEL VALUE" }
+    CusInput {
+        id: fixedVelocity
+        objectName: "fixedVelocity"
+        x: 86
+        y: 118
+        width: 30
+        height: 14
+        radius: 2
+        minRange: 0
+        maxRange: 127
+        accessibleName: "Fixed velocity"
+    }
+    BasicText { x: 10; y: 134; height: 18; text: "PAD CURVE" }
+    CusCombox {
+        id: padCurve
+        objectName: "padCurve"
+        x: 86
+        y: 136
+        width: 30
+        height: 14
+        offsetValue: 1.6
+        backgroundColor: "#FFFFFF"
+        model: pane.curves
+        Accessible.name: "Velocity curve"
+    }
+
+    CusButton {
+        objectName: "sendButton"
+        x: 120
+        y: 119
+        width: 85
+        height: 32
+        text: qsTr("SEND TO HARDWARE")
+        Accessible.name: text
+        backgroundColorNormal: "#FF7900"
+        backgroundColorHovered: Qt.lighter(CusConfig.colorElement, 1.2)
+        backgroundColorPressed: Qt.darker(CusConfig.colorElement, 1.2)
+        onClicked: {
+            pane.writeAll()
+            MainLogic.sendData()
+        }
+    }
+    CusButton {
+        objectName: "getButton"
+        x: 210
+        y: 119
+        width: 85
+        height: 32
+        text: qsTr("GET FROM HARDWARE")
+        Accessible.name: text
+        backgroundColorNormal: "#FF7900"
+        backgroundColorHovered: Qt.lighter(CusConfig.colorElement, 1.2)
+        backgroundColorPressed: Qt.darker(CusConfig.colorElement, 1.2)
+        onClicked: MainLogic.getData()
+    }
+}

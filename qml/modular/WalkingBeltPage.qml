@@ -1,0 +1,58 @@
+import QtQuick 2.15
+import "../BaseControl"
+import "../component"
+
+// The three transport buttons (0 start, 1 stop, 2 record), each with its picture above a
+// button editor. Every edit is written at once; every refresh of the model reloads them.
+Item {
+    id: page
+
+    readonly property var buttonNames: ["Start button", "Stop button", "Record button"]
+    readonly property var buttonPictures: ["qrc:/img/icon_start@2x.png",
+                                           "qrc:/img/icon_stop@2x.png",
+                                           "qrc:/img/icon_record@2x.png"]
+
+    width: 258
+    height: 100
+
+    // Three columns 72 wide, 20 apart; placed with plain numbers so that the scene's scaling
+    // moves them (a positioner's spacing would stay unscaled).
+    Repeater {
+        model: 3
+        Item {
+            id: column
+            readonly property int buttonIndex: index
+            x: index * (72 + 20)
+            width: 72
+            height: picture.height + 5 + editor.height
+
+            function load() {
+                var info = DataMgt.getWalkingBeltInfo(buttonIndex)
+                editor.load(info.wbtype, info.wbData, info.wbCh, info.wbMode)
+            }
+
+            CusImage {
+                id: picture
+                x: 17
+                source: page.buttonPictures[column.buttonIndex]
+            }
+            WalkingBelt {
+                id: editor
+                objectName: "transportButton" + column.buttonIndex
+                y: picture.height + 5
+                typeText2: "MMC"
+                accessiblePrefix: page.buttonNames[column.buttonIndex]
+                onTypeEdited: DataMgt.setWalkingBeltInfo(column.buttonIndex, "wbtype", type)
+                onNumberEdited: DataMgt.setWalkingBeltInfo(column.buttonIndex, "wbData", number)
+                onChannelEdited: DataMgt.setWalkingBeltInfo(column.buttonIndex, "wbCh", channel)
+                onModeEdited: DataMgt.setWalkingBeltInfo(column.buttonIndex, "wbMode", mode)
+            }
+
+            Connections {
+                target: DataMgt
+                function onS_updateDate() { column.load() }
+            }
+            Component.onCompleted: load()
+        }
+    }
+}
