@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.2
 import "qrc:/qml/modular"
+import "qrc:/qml"
 
 // The parameter pane and the transport page against the real DataMgt, with recording
 // stand-ins in front of DataMgt and MainLogic that pass every call on to the real objects.
@@ -42,6 +43,23 @@ Item {
     Component {
         id: transportComponent
         WalkingBeltPage {}
+    }
+
+    // The parameter panel's two pieces under a scaler, as the window scales them at start.
+    Component {
+        id: scaledComponent
+        Item {
+            id: box
+            property alias scaler: scaler
+            width: 303
+            height: 339
+            ParameterSettingPage {}
+            WalkingBeltPage { x: 27; y: 158 }
+            AutoResize {
+                id: scaler
+                target: box
+            }
+        }
     }
 
     TestCase {
@@ -261,6 +279,24 @@ Item {
             var key = data.written.split(" ")[1]
             compare(DataMgt.getWalkingBeltInfo(data.index)[key],
                     parseInt(data.written.split(" ")[2], 10))
+        }
+
+        function test_piecesScaleWithTheScene() {
+            var box = createTemporaryObject(scaledComponent, root)
+            box.scaler.verticalRatio = 1.5
+            box.scaler.begin()
+            box.scaler.horizontalRatio = 1.5
+            // Positioners would place their items again before the next frame.
+            waitForRendering(box)
+            var send = part(box, "sendButton")
+            compare(send.x, 120 * 1.5)
+            compare(send.width, 85 * 1.5)
+            var record = part(box, "transportButton2")
+            var corner = record.mapToItem(box, 0, 0)
+            compare(corner.x, (27 + 2 * (72 + 20)) * 1.5)
+            compare(corner.y, (158 + 17 + 5) * 1.5)
+            compare(record.width, 72 * 1.5)
+            compare(part(record, "numberField").textInput.font.pixelSize, 12 * 1.5)
         }
 
         function test_tabGoesFromButtonToButton() {
