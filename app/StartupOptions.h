@@ -4,7 +4,9 @@
 #include <QStringList>
 
 /// The editor's command line. Parsed before the application object exists, so that
-/// --version and --help print and end without touching the display or the log.
+/// --version and --help print and end without touching the display or the log. Qt's own
+/// options (-platform, -style, -session, ...) are not checked here: they stay in argv for
+/// QApplication.
 class StartupOptions
 {
 public:

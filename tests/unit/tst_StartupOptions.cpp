@@ -3,6 +3,7 @@
 #include "support/TestPaths.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class tst_StartupOptions : public QObject
@@ -11,8 +12,9 @@ class tst_StartupOptions : public QObject
 private slots:
     void parse_data();
     void parse();
-    void versionAndHelpExitWithoutWindow_data();
-    void versionAndHelpExitWithoutWindow();
+    void programPrintsAndExits_data();
+    void programPrintsAndExits();
+    void platformOptionReachesQt();
     void versionHasFourNumbers();
     void rgbtoStr_data();
     void rgbtoStr();
@@ -25,18 +27,68 @@ void tst_StartupOptions::parse_data()
     QTest::addColumn<bool>("help");
     QTest::addColumn<bool>("demo");
     QTest::addColumn<QString>("settings");
-    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("error");
 
-    QTest::newRow("none") << QStringList{"e"} << false << false << false << "" << true;
+    QTest::newRow("none") << QStringList{"e"} << false << false << false << ""
+                          << "";
     QTest::newRow("version") << QStringList{"e", "--version"} << true << false << false << ""
-                             << true;
-    QTest::newRow("help") << QStringList{"e", "-h"} << false << true << false << "" << true;
+                             << "";
+    QTest::newRow("help") << QStringList{"e", "-h"} << false << true << false << ""
+                          << "";
     QTest::newRow("demo+settings") << QStringList{"e", "--demo", "--settings", "/tmp/s.ini"}
-                                   << false << false << true << "/tmp/s.ini" << true;
+                                   << false << false << true << "/tmp/s.ini"
+                                   << "";
+    QTest::newRow("own options with one dash")
+        << QStringList{"e", "-demo", "-settings", "/tmp/s.ini"} << false << false << true
+        << "/tmp/s.ini"
+        << "";
     QTest::newRow("unknown") << QStringList{"e", "--frobnicate"} << false << false << false << ""
-                             << false;
-    QTest::newRow("settings without file") << QStringList{"e", "--settings"} << false << false
-                                           << false << "" << false;
+                             << "Unknown option 'frobnicate'.";
+    QTest::newRow("unknown with one dash named whole")
+        << QStringList{"e", "-frobnicate"} << false << false << false << ""
+        << "Unknown option 'frobnicate'.";
+    QTest::newRow("settings without file")
+        << QStringList{"e", "--settings"} << false << false << false << ""
+        << "Missing value after '--settings'.";
+
+    // Qt's own options are QApplication's business: passed over with their values.
+    QTest::newRow("platform") << QStringList{"e", "-platform", "offscreen", "--version"} << true
+                              << false << false << ""
+                              << "";
+    QTest::newRow("platform with two dashes")
+        << QStringList{"e", "--platform", "offscreen", "--demo"} << false << false << true << ""
+        << "";
+    QTest::newRow("style and display")
+        << QStringList{"e", "-style", "Fusion", "-display", ":1", "--settings", "s.ini"} << false
+        << false << false << "s.ini"
+        << "";
+    QTest::newRow("window geometry, title, icon")
+        << QStringList{"e",    "-qwindowgeometry", "800x600+10+10", "-qwindowtitle",
+                       "Pads", "-qwindowicon",     "/tmp/i.png",    "-demo"}
+        << false << false << true << ""
+        << "";
+    QTest::newRow("session restore")
+        << QStringList{"e", "-session", "10d2c5e4f_1717", "-demo"} << false << false << true << ""
+        << "";
+    QTest::newRow("joined values")
+        << QStringList{"e", "-style=fusion", "-stylesheet=a.qss", "-qmljsdebugger=port:3768", "-v"}
+        << true << false << false << ""
+        << "";
+    QTest::newRow("switches") << QStringList{"e", "-reverse", "-nograb", "-widgetcount", "-h"}
+                              << false << true << false << ""
+                              << "";
+    QTest::newRow("platform plugin path and theme")
+        << QStringList{"e",       "-platformpluginpath", "/opt/qpa", "-platformtheme", "gtk3",
+                       "-plugin", "evdevtouch",          "-v"}
+        << true << false << false << ""
+        << "";
+    // Qt takes the word after a value option as its value, whatever it looks like.
+    QTest::newRow("value that looks like an option")
+        << QStringList{"e", "-qwindowtitle", "--demo"} << false << false << false << ""
+        << "";
+    QTest::newRow("joined form only where Qt has one")
+        << QStringList{"e", "-platform=offscreen"} << false << false << false << ""
+        << "Unknown option 'platform'.";
 }
 
 void tst_StartupOptions::parse()
@@ -47,31 +99,70 @@ void tst_StartupOptions::parse()
     QTEST(options.showHelp, "help");
     QTEST(options.demo, "demo");
     QTEST(options.settingsFile, "settings");
-    QTEST(options.error.isEmpty(), "valid");
+    QTEST(options.error, "error");
 }
 
-void tst_StartupOptions::versionAndHelpExitWithoutWindow_data()
+void tst_StartupOptions::programPrintsAndExits_data()
 {
-    QTest::addColumn<QString>("option");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("version") << "--version" << StartupOptions::versionText() + "\n";
-    QTest::newRow("help") << "--help" << StartupOptions::helpText();
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QString version = StartupOptions::versionText() + "\n";
+    const QString help = StartupOptions::helpText();
+    QTest::newRow("version") << QStringList{"--version"} << 0 << version << "";
+    QTest::newRow("help") << QStringList{"--help"} << 0 << help << "";
+    QTest::newRow("version after Qt's platform")
+        << QStringList{"-platform", "offscreen", "--version"} << 0 << version << "";
+    QTest::newRow("session restore and style")
+        << QStringList{"-session", "10d2c5e4f_1717", "-style", "Fusion", "-v"} << 0 << version
+        << "";
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << ""
+                                    << "Unknown option 'frobnicate'.\n" + help;
 }
 
-void tst_StartupOptions::versionAndHelpExitWithoutWindow()
+void tst_StartupOptions::programPrintsAndExits()
 {
-    QFETCH(QString, option);
+    QFETCH(QStringList, arguments);
     QProcess editor;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // Without a display platform the editor could not open a window even if it tried;
     // an invalid platform name makes any attempt fail loudly.
     env.insert("QT_QPA_PLATFORM", "no-such-platform");
     editor.setProcessEnvironment(env);
-    editor.start(TestPaths::editor(), {option});
+    editor.start(TestPaths::editor(), arguments);
     QVERIFY(editor.waitForFinished(10000));
     QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(editor.exitCode(), 0);
-    QTEST(QString::fromUtf8(editor.readAllStandardOutput()), "expected");
+    QTEST(editor.exitCode(), "exitCode");
+    QTEST(QString::fromUtf8(editor.readAllStandardOutput()), "out");
+    QTEST(QString::fromUtf8(editor.readAllStandardError()), "err");
+}
+
+void tst_StartupOptions::platformOptionReachesQt()
+{
+    // The environment names a platform that works; the option names one that does not.
+    // Only a QApplication that got the option can fail on it.
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.remove("QT_LOGGING_RULES"); // Qt names the missing plugin in its qt.qpa category
+    env.insert("HOME", home.path());
+    env.insert("XDG_RUNTIME_DIR", home.path());
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    QProcess editor;
+    editor.setProcessEnvironment(env);
+    editor.start(TestPaths::editor(),
+                 {"-platform", "no-such-platform", "--settings", home.filePath("settings.ini")});
+    if (!editor.waitForFinished(20000)) {
+        editor.terminate(); // ends the event loop; a kill could leave JACK's lock held
+        editor.waitForFinished(10000);
+        QFAIL("the editor ran on the environment's platform");
+    }
+    const QString err = QString::fromUtf8(editor.readAllStandardError());
+    QVERIFY2(err.contains("\"no-such-platform\""), qPrintable(err));
+    QVERIFY(editor.exitStatus() != QProcess::NormalExit || editor.exitCode() != 0);
 }
 
 void tst_StartupOptions::versionHasFourNumbers()
