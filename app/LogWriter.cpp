@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -184,6 +185,29 @@ void trimFolder(const QString& folder, int maxFiles)
         dir.remove(names.takeFirst());
 }
 
+/// Spells out the characters an XML page cannot hold as visible escapes such as "\u001b".
+/// XML 1.0 allows neither them nor references to them: &#x7; is as ill-formed as the
+/// character itself.
+QString withVisibleControls(const QString& text)
+{
+    auto forbidden = [](QChar c) {
+        const char16_t code = c.unicode();
+        return (code < 0x20 && code != '\t' && code != '\n' && code != '\r') || code == 0xFFFE ||
+               code == 0xFFFF;
+    };
+    if (std::none_of(text.begin(), text.end(), forbidden))
+        return text;
+    QString visible;
+    visible.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        if (forbidden(c))
+            visible += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            visible += c;
+    }
+    return visible;
+}
+
 using Writer = void (*)(const QString& path, const QString& element);
 
 void handle(Writer write, QtMsgType type, const QString& message)
@@ -255,7 +279,7 @@ QString LogWriter::plainLine(const QDateTime& time, const QString& message)
 QString LogWriter::element(QtMsgType type, const QString& plainLine)
 {
     return QStringLiteral("<div class=\"%1\">%2</div>\r\n")
-        .arg(classLetter(type), plainLine.toHtmlEscaped());
+        .arg(classLetter(type), withVisibleControls(plainLine.toHtmlEscaped()));
 }
 
 QString LogWriter::filePath(const QDateTime& time)

@@ -31,6 +31,9 @@ public:
     /// The time text, a blank and the message: what standard error shows.
     static QString plainLine(const QDateTime& time, const QString& message);
     /// One <div> of the message's class holding the HTML-escaped plain line, ended by "\r\n".
+    /// Characters that XML forbids (controls other than tab, line feed and carriage return;
+    /// U+FFFE, U+FFFF) show as escapes such as "\u001b", so that every element stays
+    /// well-formed.
     static QString element(QtMsgType type, const QString& plainLine);
     /// The file a message written at this time goes to.
     static QString filePath(const QDateTime& time);

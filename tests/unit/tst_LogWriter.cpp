@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <cstdio>
 #include <memory>
@@ -104,6 +105,8 @@ private slots:
     void classLetterPerKind_data();
     void classLetterPerKind();
     void markupIsEscapedInFileButPlainInMirror();
+    void forbiddenCharactersShowAsEscapes_data();
+    void forbiddenCharactersShowAsEscapes();
     void installTrimsLowestNames_data();
     void installTrimsLowestNames();
     void restartInSameHourAppendsWithoutHeader();
@@ -225,6 +228,47 @@ void tst_LogWriter::markupIsEscapedInFileButPlainInMirror()
     QCOMPARE(readFile(fileAt(QStringLiteral("2026-03-14 10:15:00"))),
              header() + "<div class=\"w\">2026-03-14 10:15:00 if a &lt; b &amp;&amp; c &gt; d say "
                         "&quot;&lt;script&gt;&quot;</div>\r\n");
+}
+
+void tst_LogWriter::forbiddenCharactersShowAsEscapes_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("bell, escape, null") << QString("a\x01"
+                                                   "b\x1b"
+                                                   "c") +
+                                               QChar(0) + "d"
+                                        << "a\\u0001b\\u001bc\\u0000d";
+    QTest::newRow("last control, then blank") << "\x1f end"
+                                              << "\\u001f end";
+    QTest::newRow("tab and line feed stay") << "a\tb\nc"
+                                            << "a\tb\nc";
+    QTest::newRow("inside markup") << "<b>\x07</b>"
+                                   << "<b>\\u0007</b>";
+    QTest::newRow("noncharacters") << QString(QChar(0xFFFE)) + QChar(0xFFFF) << "\\ufffe\\uffff";
+}
+
+void tst_LogWriter::forbiddenCharactersShowAsEscapes()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    install();
+    StderrCapture quiet;
+    // Called directly: a null character would end a printf-style message.
+    LogWriter::logHandlerKeepOpen(QtWarningMsg, QMessageLogContext(), message);
+    const QByteArray content = readFile(fileAt(QStringLiteral("2026-03-14 10:15:00")));
+
+    // The page begins with a line break before its declaration, which browsers take but an
+    // XML reader does not, and it is never closed.
+    QXmlStreamReader page(content.mid(content.indexOf("<?xml")) + "</body></html>");
+    QStringList divs;
+    while (!page.atEnd()) {
+        if (page.readNext() == QXmlStreamReader::StartElement &&
+            page.name() == QLatin1String("div"))
+            divs << page.readElementText();
+    }
+    QVERIFY2(!page.hasError(), qPrintable(page.errorString()));
+    QCOMPARE(divs, QStringList{"2026-03-14 10:15:00 " + shown});
 }
 
 void tst_LogWriter::installTrimsLowestNames_data()
