@@ -247,32 +247,45 @@ void tst_BatchEditing::color()
 void tst_BatchEditing::brightness_data()
 {
     QTest::addColumn<int>("bank");
+    QTest::addColumn<QString>("color"); // given to the bank first; empty: the defaults
     QTest::addColumn<QList<float>>("steps");
     QTest::addColumn<QByteArray>("rgb");
     QTest::addColumn<QString>("lastLine");
     QTest::newRow("default red to full")
-        << 1 << QList<float>{1.0f} << bytes({127, 0, 0}) << "setLum  bank: 1 value 1";
-    QTest::newRow("red 0.7") << 1 << QList<float>{0.7f} << bytes({88, 0, 0})
+        << 1 << "" << QList<float>{1.0f} << bytes({127, 0, 0}) << "setLum  bank: 1 value 1";
+    QTest::newRow("red 0.7") << 1 << "" << QList<float>{0.7f} << bytes({88, 0, 0})
                              << "setLum  bank: 1 value 0.7";
-    QTest::newRow("red 0.01") << 1 << QList<float>{0.01f} << bytes({1, 0, 0})
+    QTest::newRow("red 0.01") << 1 << "" << QList<float>{0.01f} << bytes({1, 0, 0})
                               << "setLum  bank: 1 value 0.01";
-    QTest::newRow("yellow 0.5") << 4 << QList<float>{0.5f} << bytes({63, 63, 0})
+    QTest::newRow("yellow 0.5") << 4 << "" << QList<float>{0.5f} << bytes({63, 63, 0})
                                 << "setLum  bank: 4 value 0.5";
     QTest::newRow("0 keeps the hue")
-        << 3 << QList<float>{0.0f, 1.0f} << bytes({0, 0, 127}) << "setLum  bank: 3 value 1";
-    QTest::newRow("0.5 then 1") << 2 << QList<float>{0.5f, 1.0f} << bytes({0, 127, 0})
+        << 3 << "" << QList<float>{0.0f, 1.0f} << bytes({0, 0, 127}) << "setLum  bank: 3 value 1";
+    QTest::newRow("0.5 then 1") << 2 << "" << QList<float>{0.5f, 1.0f} << bytes({0, 127, 0})
                                 << "setLum  bank: 2 value 1";
     QTest::newRow("above 1 leaves 7 bits")
-        << 1 << QList<float>{2.0f} << bytes({254, 0, 0}) << "setLum  bank: 1 value 2";
+        << 1 << "" << QList<float>{2.0f} << bytes({254, 0, 0}) << "setLum  bank: 1 value 2";
+    // Full-brightness 127, 100, 0. A product in double precision truncates 100 x 0.29f
+    // (28.99999917) to 28 where the single-precision product rounds to 29; with the value
+    // taken as the double 0.53, 100 x 0.53 gives 53 where 100 x 0.53f gives 52.
+    QTest::newRow("single-precision product, 0.29")
+        << 2 << "#FEC800" << QList<float>{0.29f} << bytes({36, 29, 0})
+        << "setLum  bank: 2 value 0.29";
+    QTest::newRow("single-precision product, 0.53")
+        << 3 << "#FEC800" << QList<float>{0.53f} << bytes({67, 52, 0})
+        << "setLum  bank: 3 value 0.53";
 }
 
 void tst_BatchEditing::brightness()
 {
     QFETCH(int, bank);
+    QFETCH(QString, color);
     QFETCH(QList<float>, steps);
     QFETCH(QByteArray, rgb);
     QFETCH(QString, lastLine);
 
+    if (!color.isEmpty())
+        m_data->setPadBatchColor(bank, color);
     QByteArray expected = m_data->imageData();
     const int first = (bank - 1) * 16;
     for (int pad = first; pad < first + 16; ++pad)
