@@ -46,9 +46,21 @@ void PresetSession::openFile(DataManagement& data)
         return;
     QByteArray record;
     QString reason;
-    if (!PresetFile::read(filePath, &record, &reason)) {
+    int fileBytes = 0;
+    if (!PresetFile::read(filePath, &record, &reason, &fileBytes)) {
         qWarning() << "无法打开文件:" << reason;
         return;
     }
+    // Loaded as it stands, such a file would replace every setting with nothing, or go to
+    // the controller as a write it drops while the editor reports success.
+    const QString damage = PresetFile::damage(record, fileBytes);
+    if (!damage.isEmpty()) {
+        qWarning().noquote() << "preset not loaded:" << filePath << "-" << damage;
+        m_dialogs->showOpenError(filePath, damage);
+        return;
+    }
+    if (fileBytes < PresetFile::RecordSize)
+        qWarning().noquote() << "preset" << filePath << "is" << PresetFile::RecordSize - fileBytes
+                             << "bytes short; the settings they would hold load as 0";
     data.loadPresetData(record);
 }

@@ -20,7 +20,8 @@ public:
     /// Always asks for a path, remembers it and saves there.
     void saveAs(const DataManagement& data);
     /// Asks for a preset file and loads it into @p data. The remembered save path stays as
-    /// it is; a file that cannot be read leaves @p data untouched.
+    /// it is; a file that cannot be read leaves @p data untouched, and so does a damaged one
+    /// (PresetFile::damage), which the user is told about.
     void openFile(DataManagement& data);
 
     /// Path of the last save (empty until a save dialog was answered).

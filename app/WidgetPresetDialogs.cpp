@@ -24,12 +24,24 @@ QString WidgetPresetDialogs::askOpenFileName()
 
 void WidgetPresetDialogs::showSaveError(const QString& path, const QString& reason)
 {
-    const QString text =
-        QCoreApplication::translate("MainWindow", "The preset could not be saved to %1.")
-            .arg(QDir::toNativeSeparators(path));
-    auto* box = new QMessageBox(QMessageBox::Warning,
-                                QCoreApplication::translate("MainWindow", "Save File"), text,
-                                QMessageBox::Ok, m_owner);
+    showFailure(QCoreApplication::translate("MainWindow", "Save File"),
+                QCoreApplication::translate("MainWindow", "The preset could not be saved to %1.")
+                    .arg(QDir::toNativeSeparators(path)),
+                reason);
+}
+
+void WidgetPresetDialogs::showOpenError(const QString& path, const QString& reason)
+{
+    showFailure(QCoreApplication::translate("MainWindow", "Open File"),
+                QCoreApplication::translate("MainWindow", "The preset %1 could not be opened.")
+                    .arg(QDir::toNativeSeparators(path)),
+                reason);
+}
+
+void WidgetPresetDialogs::showFailure(const QString& title, const QString& text,
+                                      const QString& reason)
+{
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, m_owner);
     box->setInformativeText(reason);
     box->setWindowModality(Qt::WindowModal);
     box->setAttribute(Qt::WA_DeleteOnClose);

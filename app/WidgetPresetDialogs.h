@@ -7,7 +7,7 @@
 class QWidget;
 
 /// The preset dialogs on Qt Widgets: QFileDialog for the file names and a window-modal
-/// QMessageBox, opened without a nested event loop, for a failed save. All of them are
+/// QMessageBox, opened without a nested event loop, for a failed save or open. All of them are
 /// owned by the given window.
 class WidgetPresetDialogs : public PresetDialogs
 {
@@ -17,7 +17,10 @@ public:
     QString askSaveFileName() override;
     QString askOpenFileName() override;
     void showSaveError(const QString& path, const QString& reason) override;
+    void showOpenError(const QString& path, const QString& reason) override;
 
 private:
+    void showFailure(const QString& title, const QString& text, const QString& reason);
+
     QPointer<QWidget> m_owner;
 };

@@ -2,6 +2,8 @@
 
 #include "model/ConfigImageLayout.h"
 
+#include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
@@ -17,6 +19,40 @@ void setError(QString* errorText, const QString& text)
 {
     if (errorText)
         *errorText = text;
+}
+
+bool writeRecord(QFileDevice& file, const QByteArray& record, QString* errorText)
+{
+    // Flushed here, not left to close(): an error that only shows up when the buffer goes
+    // out would otherwise pass unseen.
+    if (file.write(record) != record.size() || !file.flush()) {
+        setError(errorText, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+/// For a folder where the preset may be written but no new entry made (a read-only folder
+/// holding a writable file, a share that forbids new files): no temporary file can go
+/// beside it, so the old contents are replaced where they are.
+bool writeInPlace(const QString& path, const QByteArray& record, const QString& whyNotBeside,
+                  QString* errorText)
+{
+    qInfo().noquote() << "no temporary file beside" << path << "(" + whyNotBeside + "),"
+                      << "writing the preset in place";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        setError(errorText, file.errorString());
+        return false;
+    }
+    if (!writeRecord(file, record, errorText))
+        return false;
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        setError(errorText, file.errorString());
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -36,29 +72,38 @@ QByteArray PresetFile::buildRecord(const QByteArray& image)
 
 bool PresetFile::write(const QString& path, const QByteArray& image, QString* errorText)
 {
+    const QByteArray record = buildRecord(image);
     // QSaveFile writes beside the target and renames over it on commit, so a failure half
     // way (full disk, size limit) never truncates the file that was there.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
+        // OpenError is the temporary file that could not be made; the other refusals (no
+        // name, a folder or a read-only file as the target) hold for a plain open as well.
+        if (file.error() == QFileDevice::OpenError)
+            return writeInPlace(path, record, file.errorString(), errorText);
         setError(errorText, file.errorString());
         return false;
     }
-    const QByteArray record = buildRecord(image);
-    // Flush before committing: commit() does not see an error that only shows up when its
-    // own close flushes the buffer, and would rename a truncated file over the old one.
-    if (file.write(record) != record.size() || !file.flush()) {
-        setError(errorText, file.errorString());
+    // Written and flushed before committing: commit() does not see an error that only
+    // shows up when its own close flushes the buffer, and would rename a truncated file over
+    // the old one.
+    if (!writeRecord(file, record, errorText)) {
         file.cancelWriting();
         return false;
     }
     if (!file.commit()) {
+        // All was written and flushed, so what failed is putting the temporary file in the
+        // target's place: on Linux it starts without a name and gets one (beside the target,
+        // 7 characters longer) only here. The target is still as it was.
+        if (file.error() != QFileDevice::WriteError)
+            return writeInPlace(path, record, file.errorString(), errorText);
         setError(errorText, file.errorString());
         return false;
     }
     return true;
 }
 
-bool PresetFile::read(const QString& path, QByteArray* record, QString* errorText)
+bool PresetFile::read(const QString& path, QByteArray* record, QString* errorText, int* fileBytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -80,5 +125,27 @@ bool PresetFile::read(const QString& path, QByteArray* record, QString* errorTex
     }
     if (record)
         *record = buffer;
+    if (fileBytes)
+        *fileBytes = int(filled);
     return true;
+}
+
+QString PresetFile::damage(const QByteArray& record, int fileBytes)
+{
+    if (fileBytes <= 0)
+        return QCoreApplication::translate("PresetFile", "The file is empty.");
+    if (fileBytes < SettingsOffset)
+        return QCoreApplication::translate(
+                   "PresetFile", "The file ends after %1 of the %2 bytes of a preset's tag.")
+            .arg(fileBytes)
+            .arg(SettingsOffset);
+    for (int offset = SettingsOffset; offset < record.size(); ++offset) {
+        const auto byte = quint8(record.at(offset));
+        if (byte > 0x7F)
+            return QCoreApplication::translate(
+                       "PresetFile", "Byte %1 of the file is 0x%2; a setting is never above 0x7F.")
+                .arg(offset)
+                .arg(QString::number(byte, 16).toUpper());
+    }
+    return QString();
 }

@@ -16,12 +16,24 @@ public:
     static QByteArray buildRecord(const QByteArray& image);
 
     /// Writes the record of @p image to @p path. The file is replaced only once the whole
-    /// record is on disk: a write that fails leaves any previous file as it was. On failure
-    /// returns false and sets @p errorText to the system's reason.
+    /// record is on disk: a write that fails leaves any previous file as it was. Where no
+    /// temporary file can be put beside it (a folder that forbids new entries), the file is
+    /// written in place instead, with the same checks; a failure half way then leaves it
+    /// incomplete. On failure returns false and sets @p errorText to the system's reason.
     static bool write(const QString& path, const QByteArray& image, QString* errorText);
 
     /// Reads the first 1010 bytes of @p path into @p record; a shorter file leaves the rest
-    /// zero, bytes after the 1010th are not read. Returns false with @p errorText set (and
-    /// @p record untouched) when the file cannot be opened or read.
-    static bool read(const QString& path, QByteArray* record, QString* errorText);
+    /// zero, bytes after the 1010th are not read. @p fileBytes, when given, is set to the
+    /// number of bytes that came from the file (0 to 1010). Returns false with @p errorText
+    /// set (and @p record untouched) when the file cannot be opened or read.
+    static bool read(const QString& path, QByteArray* record, QString* errorText,
+                     int* fileBytes = nullptr);
+
+    /// Why a record read from a file of @p fileBytes bytes must not replace the
+    /// configuration, or an empty text when it may. A file shorter than the tag holds no
+    /// preset. A settings byte above 0x7F is a MIDI status byte, which would end the
+    /// configuration write inside its data: the controller would drop the write. The tag
+    /// itself is not examined, and a file that ends after the tag is sound (the missing
+    /// settings are 0).
+    static QString damage(const QByteArray& record, int fileBytes);
 };

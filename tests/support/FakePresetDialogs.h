@@ -17,6 +17,8 @@ public:
     int openAsked = 0;
     /// Every failed-save notice: the path and the reason.
     QList<QPair<QString, QString>> saveErrors;
+    /// Every notice of a file that was not loaded: the path and the reason.
+    QList<QPair<QString, QString>> openErrors;
 
     QString askSaveFileName() override
     {
@@ -31,5 +33,9 @@ public:
     void showSaveError(const QString& path, const QString& reason) override
     {
         saveErrors.append({path, reason});
+    }
+    void showOpenError(const QString& path, const QString& reason) override
+    {
+        openErrors.append({path, reason});
     }
 };

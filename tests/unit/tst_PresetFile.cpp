@@ -9,7 +9,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,6 +64,51 @@ private:
     bool m_active = false;
 };
 
+/// Makes a folder read-only while it lives, for this thread and every user, root included:
+/// root writes into any folder through CAP_DAC_OVERRIDE, which is taken out of the thread's
+/// effective set (and put back after). Capabilities belong to a thread, and the test saves
+/// on its own.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString& path) : m_path(path)
+    {
+        if (geteuid() == 0 && syscall(SYS_capget, &m_header, m_saved) == 0) {
+            __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+            reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+            m_reduced = syscall(SYS_capset, &m_header, reduced) == 0;
+        }
+        QFile::setPermissions(m_path, ReadAndEnter);
+        QFile probe(QDir(m_path).filePath("probe"));
+        m_effective = !probe.open(QIODevice::WriteOnly);
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_reduced)
+            syscall(SYS_capset, &m_header, m_saved);
+        QFile::setPermissions(m_path, ReadAndEnter | QFile::WriteOwner | QFile::WriteUser);
+    }
+    /// False when this process can still create files in the folder.
+    bool isEffective() const { return m_effective; }
+
+private:
+    static constexpr QFile::Permissions ReadAndEnter{QFile::ReadOwner | QFile::ExeOwner |
+                                                     QFile::ReadUser | QFile::ExeUser};
+    QString m_path;
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_reduced = false;
+    bool m_effective = false;
+};
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
 } // namespace
 
 class tst_PresetFile : public QObject
@@ -78,6 +127,9 @@ private slots:
     void failedWriteReportsReason_data();
     void failedWriteReportsReason();
     void failedWriteKeepsOldFile();
+    void savesInPlaceWithoutTemporaryFile_data();
+    void savesInPlaceWithoutTemporaryFile();
+    void failedInPlaceWriteReportsReason();
 
 private:
     QScopedPointer<DataManagement> m_data;
@@ -159,7 +211,9 @@ void tst_PresetFile::readFile()
 
     QByteArray record;
     QString reason;
-    QVERIFY(PresetFile::read(path, &record, &reason));
+    int fileBytes = -1;
+    QVERIFY(PresetFile::read(path, &record, &reason, &fileBytes));
+    QCOMPARE(fileBytes, std::min(size, 1010));
     QByteArray expected = content.left(1010);
     expected.append(QByteArray(1010 - expected.size(), '\0'));
     QCOMPARE(record.toHex(' '), expected.toHex(' '));
@@ -238,6 +292,61 @@ void tst_PresetFile::failedWriteKeepsOldFile()
     QVERIFY(!reason.isEmpty());
     QCOMPARE(readAll(path), old);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"preset.stm"});
+}
+
+void tst_PresetFile::savesInPlaceWithoutTemporaryFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("read-only folder") << "preset.stm" << true;
+    // The temporary name adds 7 characters to the preset's: past the longest name a folder
+    // entry may have.
+    QTest::newRow("name leaves no room for a temporary name")
+        << QString(251, 'p') + ".stm" << false;
+}
+
+void tst_PresetFile::savesInPlaceWithoutTemporaryFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, readOnlyFolder);
+    const QDir dir(m_dir->path());
+    const QString path = dir.filePath(name);
+    QVERIFY(writeAll(path, pattern(1010)));
+    const ino_t inode = inodeOf(path);
+    m_data->setPadBatch(1, "pc", false, "padData", 20);
+
+    QString reason;
+    bool written = false;
+    if (readOnlyFolder) {
+        ReadOnlyFolder readOnly(dir.path());
+        if (!readOnly.isEffective())
+            QSKIP("this process can create files in a read-only folder");
+        written = PresetFile::write(path, m_data->imageData(), &reason);
+    } else {
+        written = PresetFile::write(path, m_data->imageData(), &reason);
+    }
+    QVERIFY2(written, qPrintable(reason));
+    QCOMPARE(readAll(path).toHex(' '), PresetFile::buildRecord(m_data->imageData()).toHex(' '));
+    QCOMPARE(inodeOf(path), inode);
+    QCOMPARE(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{name});
+}
+
+void tst_PresetFile::failedInPlaceWriteReportsReason()
+{
+    const QString path = m_dir->filePath("preset.stm");
+    QVERIFY(writeAll(path, pattern(1010)));
+    QString reason;
+    bool written = true;
+    {
+        ReadOnlyFolder readOnly(m_dir->path());
+        if (!readOnly.isEffective())
+            QSKIP("this process can create files in a read-only folder");
+        FileSizeLimit limit(500);
+        QVERIFY(limit.isActive());
+        written = PresetFile::write(path, m_data->imageData(), &reason);
+    }
+    QVERIFY(!written);
+    QVERIFY(!reason.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_PresetFile)

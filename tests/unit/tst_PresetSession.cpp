@@ -37,8 +37,11 @@ private slots:
     void openFileKeepsSavePath();
     void openCancelledChangesNothing();
     void openUnreadableLeavesImage();
+    void openChecksTheFile_data();
+    void openChecksTheFile();
     void failedSaveTellsUser_data();
     void failedSaveTellsUser();
+    void errorBoxIsWindowModalAndDoesNotBlock_data();
     void errorBoxIsWindowModalAndDoesNotBlock();
 
 private:
@@ -198,6 +201,89 @@ void tst_PresetSession::openUnreadableLeavesImage()
     QCOMPARE(messages.lines(QtWarningMsg).size(), 1);
     QVERIFY(messages.lines(QtWarningMsg).first().startsWith("无法打开文件: "));
     QVERIFY(m_dialogs->saveErrors.isEmpty());
+    QVERIFY(m_dialogs->openErrors.isEmpty());
+}
+
+void tst_PresetSession::openChecksTheFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason"); // empty: the file loads
+    QTest::addColumn<QString>("notice"); // the warning line, %1 the path
+
+    // A sound preset of a changed configuration, so that a load shows in the image.
+    DataManagement changed;
+    changed.initDefaultData();
+    changed.setPadBatch(3, "cc", false, "padData", 40);
+    changed.setWalkingSequencer("SeqTempo", 200);
+    const QByteArray valid = PresetFile::buildRecord(changed.imageData());
+    auto with = [&valid](int offset, int value) {
+        QByteArray content = valid;
+        content[offset] = char(value);
+        return content;
+    };
+    const QString shortNotice =
+        "preset %2 is %1 bytes short; the settings they would hold load as 0";
+
+    QTest::newRow("empty") << QByteArray() << "The file is empty."
+                           << "preset not loaded: %1 - The file is empty.";
+    QTest::newRow("5 bytes") << valid.left(5)
+                             << "The file ends after 5 of the 10 bytes of a preset's tag."
+                             << "preset not loaded: %1 - The file ends after 5 of the 10 bytes "
+                                "of a preset's tag.";
+    QTest::newRow("tag only") << valid.left(10) << "" << shortNotice.arg(1000);
+    QTest::newRow("tag and curve") << valid.left(11) << "" << shortNotice.arg(999);
+    QTest::newRow("0x80 at the first setting")
+        << with(10, 0x80) << "Byte 10 of the file is 0x80; a setting is never above 0x7F."
+        << "preset not loaded: %1 - Byte 10 of the file is 0x80; a setting is never above 0x7F.";
+    QTest::newRow("0x80 at the last setting")
+        << with(1009, 0x80) << "Byte 1009 of the file is 0x80; a setting is never above 0x7F."
+        << "preset not loaded: %1 - Byte 1009 of the file is 0x80; a setting is never above "
+           "0x7F.";
+    QTest::newRow("0xFF in a short file")
+        << with(500, 0xFF).left(600)
+        << "Byte 500 of the file is 0xFF; a setting is never above 0x7F."
+        << "preset not loaded: %1 - Byte 500 of the file is 0xFF; a setting is never above 0x7F.";
+    QTest::newRow("0xFF in the tag") << with(3, 0xFF) << ""
+                                     << "";
+    QTest::newRow("0xFF after the record") << valid + QByteArray(100, char(0xFF)) << ""
+                                           << "";
+    QTest::newRow("full valid file") << valid << ""
+                                     << "";
+}
+
+void tst_PresetSession::openChecksTheFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QFETCH(QString, notice);
+    const QString path = m_dir->filePath("opened.stm");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), qint64(content.size()));
+    file.close();
+
+    m_data->setPadInfo(5, "padData", 1);
+    const QByteArray before = m_data->imageData();
+    m_dialogs->openAnswers = QStringList{path};
+    QSignalSpy updated(m_data.data(), &DataManagement::s_updateDate);
+    MessageCapture messages;
+    m_session->openFile(*m_data);
+
+    const QStringList warnings = messages.lines(QtWarningMsg);
+    QCOMPARE(warnings, notice.isEmpty() ? QStringList() : QStringList{notice.arg(path)});
+    if (!reason.isEmpty()) {
+        QCOMPARE(m_data->imageData().toHex(' '), before.toHex(' '));
+        QCOMPARE(updated.count(), 0);
+        QCOMPARE(m_dialogs->openErrors.size(), 1);
+        QCOMPARE(m_dialogs->openErrors.first().first, path);
+        QCOMPARE(m_dialogs->openErrors.first().second, reason);
+        return;
+    }
+    QByteArray record = content.left(1010);
+    record.append(QByteArray(1010 - record.size(), '\0'));
+    QCOMPARE(m_data->imageData().mid(7, 1000).toHex(' '), record.mid(10).toHex(' '));
+    QCOMPARE(updated.count(), 1);
+    QVERIFY(m_dialogs->openErrors.isEmpty());
 }
 
 void tst_PresetSession::failedSaveTellsUser_data()
@@ -227,8 +313,16 @@ void tst_PresetSession::failedSaveTellsUser()
     QCOMPARE(m_session->filePath(), path);
 }
 
+void tst_PresetSession::errorBoxIsWindowModalAndDoesNotBlock_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::newRow("save") << false;
+    QTest::newRow("open") << true;
+}
+
 void tst_PresetSession::errorBoxIsWindowModalAndDoesNotBlock()
 {
+    QFETCH(bool, open);
     QWidget owner;
     WidgetPresetDialogs dialogs(&owner);
     // A nested event loop (exec()) would run this timer while the box is up.
@@ -238,7 +332,11 @@ void tst_PresetSession::errorBoxIsWindowModalAndDoesNotBlock()
         for (QMessageBox* box : owner.findChildren<QMessageBox*>())
             box->close();
     });
-    dialogs.showSaveError("/media/usb/preset.stm", "No space left on device");
+    const QString reason = open ? "The file is empty." : "No space left on device";
+    if (open)
+        dialogs.showOpenError("/media/usb/preset.stm", reason);
+    else
+        dialogs.showSaveError("/media/usb/preset.stm", reason);
     QVERIFY(!ranNested);
 
     const QList<QMessageBox*> boxes = owner.findChildren<QMessageBox*>();
@@ -248,7 +346,8 @@ void tst_PresetSession::errorBoxIsWindowModalAndDoesNotBlock()
     QCOMPARE(box->windowModality(), Qt::WindowModal);
     QCOMPARE(box->icon(), QMessageBox::Warning);
     QVERIFY(box->text().contains(QDir::toNativeSeparators("/media/usb/preset.stm")));
-    QVERIFY(box->informativeText().contains("No space left on device"));
+    QCOMPARE(box->windowTitle(), QString(open ? "Open File" : "Save File"));
+    QVERIFY(box->informativeText().contains(reason));
 
     // Closing the box releases it.
     QPointer<QMessageBox> watched(box);
