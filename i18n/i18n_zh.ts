@@ -1,4 +1,919 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
+<context>
+    <name>BQM</name>
+    <message>
+        <source>CC</source>
+        <translation>CC</translation>
+    </message>
+    <message>
+        <source>CHN TOUCH</source>
+        <translation>通道触后</translation>
+    </message>
+    <message>
+        <source>PITCH BEND</source>
+        <translation>弯音</translation>
+    </message>
+</context>
+<context>
+    <name>BQMPage</name>
+    <message>
+        <source>K</source>
+        <translation>K</translation>
+    </message>
+    <message>
+        <source>PITCH BEND</source>
+        <translation>弯音</translation>
+    </message>
+</context>
+<context>
+    <name>BankTabBar</name>
+    <message>
+        <source>BANK A</source>
+        <translation>A 库</translation>
+    </message>
+    <message>
+        <source>BANK B</source>
+        <translation>B 库</translation>
+    </message>
+    <message>
+        <source>BANK C</source>
+        <translation>C 库</translation>
+    </message>
+    <message>
+        <source>BANK D</source>
+        <translation>D 库</translation>
+    </message>
+</context>
+<context>
+    <name>BqmCC</name>
+    <message>
+        <source>#</source>
+        <translation>#</translation>
+    </message>
+    <message>
+        <source>MIN</source>
+        <translation>最小值</translation>
+    </message>
+    <message>
+        <source>MAX</source>
+        <translation>最大值</translation>
+    </message>
+    <message>
+        <source>CH</source>
+        <translation>通道</translation>
+    </message>
+</context>
+<context>
+    <name>BqmPitchBend</name>
+    <message>
+        <source>#</source>
+        <translation>#</translation>
+    </message>
+    <message>
+        <source>MSB</source>
+        <translation>MSB</translation>
+    </message>
+    <message>
+        <source>MIN</source>
+        <translation>最小值</translation>
+    </message>
+    <message>
+        <source>MAX</source>
+        <translation>最大值</translation>
+    </message>
+    <message>
+        <source>LSB</source>
+        <translation>LSB</translation>
+    </message>
+    <message>
+        <source>CH</source>
+        <translation>通道</translation>
+    </message>
+</context>
+<context>
+    <name>Brightness</name>
+    <message>
+        <source>Luminance</source>
+        <translation>亮度</translation>
+    </message>
+</context>
+<context>
+    <name>ColorDialog</name>
+    <message>
+        <source>Colour wheel</source>
+        <translation>色轮</translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation>红</translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation>绿</translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation>蓝</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>confirm</source>
+        <translation>确认</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>G</source>
+        <translation>G</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+</context>
+<context>
+    <name>ColorSet</name>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>G</source>
+        <translation>G</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>Set Color</source>
+        <translation>设置颜色</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectState</name>
+    <message>
+        <source>No device found</source>
+        <translation>未发现设备</translation>
+    </message>
+    <message>
+        <source>Device connected</source>
+        <translation>设备已连接</translation>
+    </message>
+</context>
+<context>
+    <name>CusButtonState</name>
+    <message>
+        <source>MC</source>
+        <translation>MC</translation>
+    </message>
+    <message>
+        <source>TC</source>
+        <translation>TC</translation>
+    </message>
+</context>
+<context>
+    <name>CusTabBar</name>
+    <message>
+        <source>NOTE</source>
+        <translation>音符</translation>
+    </message>
+    <message>
+        <source>CC</source>
+        <translation>CC</translation>
+    </message>
+    <message>
+        <source>PC</source>
+        <translation>PC</translation>
+    </message>
+</context>
+<context>
+    <name>CusTabButton</name>
+    <message>
+        <source>BANK A</source>
+        <translation>A 库</translation>
+    </message>
+</context>
+<context>
+    <name>FuncItem1StateBtn</name>
+    <message>
+        <source>MC</source>
+        <translation>MC</translation>
+    </message>
+    <message>
+        <source>TC</source>
+        <translation>TC</translation>
+    </message>
+</context>
+<context>
+    <name>FuncItemSort</name>
+    <message>
+        <source>Asc</source>
+        <translation>升序</translation>
+    </message>
+    <message>
+        <source>Des</source>
+        <translation>降序</translation>
+    </message>
+    <message>
+        <source>With Values</source>
+        <translation>指定值</translation>
+    </message>
+</context>
+<context>
+    <name>FunctionDialog</name>
+    <message>
+        <source>Apply to BANK A</source>
+        <translation>应用到 A 库</translation>
+    </message>
+    <message>
+        <source>Apply to BANK B</source>
+        <translation>应用到 B 库</translation>
+    </message>
+    <message>
+        <source>Apply to BANK C</source>
+        <translation>应用到 C 库</translation>
+    </message>
+    <message>
+        <source>Auto Populate</source>
+        <translation>自动填充</translation>
+    </message>
+    <message>
+        <source>CC range starting at</source>
+        <translation>CC 起始值</translation>
+    </message>
+    <message>
+        <source>EXP</source>
+        <translation>指数</translation>
+    </message>
+    <message>
+        <source>FULL</source>
+        <translation>满</translation>
+    </message>
+    <message>
+        <source>Full Level</source>
+        <translation>满力度</translation>
+    </message>
+    <message>
+        <source>KNOBs</source>
+        <translation>旋钮</translation>
+    </message>
+    <message>
+        <source>LINEAR</source>
+        <translation>线性</translation>
+    </message>
+    <message>
+        <source>LO</source>
+        <translation>低</translation>
+    </message>
+    <message>
+        <source>Luminance</source>
+        <translation>亮度</translation>
+    </message>
+    <message>
+        <source>NOTE range starting at</source>
+        <translation>音符起始值</translation>
+    </message>
+    <message>
+        <source>PADs</source>
+        <translation>打击垫</translation>
+    </message>
+    <message>
+        <source>PC range starting at</source>
+        <translation>PC 起始值</translation>
+    </message>
+    <message>
+        <source>Pressure Threshold</source>
+        <translation>压力阈值</translation>
+    </message>
+    <message>
+        <source>Set CC CH</source>
+        <translation>设置 CC 通道</translation>
+    </message>
+    <message>
+        <source>Set CC Max</source>
+        <translation>设置 CC 最大值</translation>
+    </message>
+    <message>
+        <source>Set CC Min</source>
+        <translation>设置 CC 最小值</translation>
+    </message>
+    <message>
+        <source>Set CC Type</source>
+        <translation>设置 CC 类型</translation>
+    </message>
+    <message>
+        <source>Set CHN TOUCH CH</source>
+        <translation>设置通道触后通道</translation>
+    </message>
+    <message>
+        <source>Set CHN TOUCH Max</source>
+        <translation>设置通道触后最大值</translation>
+    </message>
+    <message>
+        <source>Set CHN TOUCH Min</source>
+        <translation>设置通道触后最小值</translation>
+    </message>
+    <message>
+        <source>Set NOTE CH</source>
+        <translation>设置音符通道</translation>
+    </message>
+    <message>
+        <source>Set PC CH</source>
+        <translation>设置 PC 通道</translation>
+    </message>
+    <message>
+        <source>Set PITCH BEND CH</source>
+        <translation>设置弯音通道</translation>
+    </message>
+    <message>
+        <source>Set PITCH BEND LSB Max</source>
+        <translation>设置弯音 LSB 最大值</translation>
+    </message>
+    <message>
+        <source>Set PITCH BEND LSB Min</source>
+        <translation>设置弯音 LSB 最小值</translation>
+    </message>
+    <message>
+        <source>Set PITCH BEND MSB Max</source>
+        <translation>设置弯音 MSB 最大值</translation>
+    </message>
+    <message>
+        <source>Set PITCH BEND MSB Min</source>
+        <translation>设置弯音 MSB 最小值</translation>
+    </message>
+    <message>
+        <source>Velocity Curve</source>
+        <translation>力度曲线</translation>
+    </message>
+</context>
+<context>
+    <name>FunctionGroup</name>
+    <message>
+        <source>Please select parameter block and fill the text field.</source>
+        <translation>请选择参数块并填写文本框。</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>copy A</source>
+        <translation>复制 A</translation>
+    </message>
+    <message>
+        <source>copy B</source>
+        <translation>复制 B</translation>
+    </message>
+    <message>
+        <source>copy C</source>
+        <translation>复制 C</translation>
+    </message>
+    <message>
+        <source>copy D</source>
+        <translation>复制 D</translation>
+    </message>
+</context>
+<context>
+    <name>FunctionPage</name>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Group A</source>
+        <translation>A 组</translation>
+    </message>
+    <message>
+        <source>Group B</source>
+        <translation>B 组</translation>
+    </message>
+    <message>
+        <source>Group C</source>
+        <translation>C 组</translation>
+    </message>
+    <message>
+        <source>Group D</source>
+        <translation>D 组</translation>
+    </message>
+</context>
+<context>
+    <name>HelpDialog</name>
+    <message>
+        <source>Firmware:</source>
+        <translation>固件：</translation>
+    </message>
+    <message>
+        <source>SUPPORT CENTER</source>
+        <translation>支持中心</translation>
+    </message>
+    <message>
+        <source>Kalvor PC Control Windows OS</source>
+        <translation>Kalvor 电脑控制软件 Windows 系统</translation>
+    </message>
+    <message>
+        <source>firmware updates</source>
+        <translation>固件更新</translation>
+    </message>
+    <message>
+        <source>哔哩哔哩</source>
+        <translation>哔哩哔哩</translation>
+    </message>
+    <message>
+        <source>官方客服</source>
+        <translation>官方客服</translation>
+    </message>
+    <message>
+        <source>小红书</source>
+        <translation>小红书</translation>
+    </message>
+    <message>
+        <source>微信公众号</source>
+        <translation>微信公众号</translation>
+    </message>
+    <message>
+        <source>进入官网</source>
+        <translation>进入官网</translation>
+    </message>
+</context>
+<context>
+    <name>KnobSwitchGroup</name>
+    <message>
+        <source>ASC/DES</source>
+        <translation>升序/降序</translation>
+    </message>
+    <message>
+        <source>Asc</source>
+        <translation>升序</translation>
+    </message>
+    <message>
+        <source>CC</source>
+        <translation>CC</translation>
+    </message>
+    <message>
+        <source>CH</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>CHN TOUCH</source>
+        <translation>通道触后</translation>
+    </message>
+    <message>
+        <source>Des</source>
+        <translation>降序</translation>
+    </message>
+    <message>
+        <source>Knobs</source>
+        <translation>旋钮</translation>
+    </message>
+    <message>
+        <source>LSB MAX</source>
+        <translation>LSB 最大值</translation>
+    </message>
+    <message>
+        <source>LSB MIN</source>
+        <translation>LSB 最小值</translation>
+    </message>
+    <message>
+        <source>MAX</source>
+        <translation>最大值</translation>
+    </message>
+    <message>
+        <source>MIN</source>
+        <translation>最小值</translation>
+    </message>
+    <message>
+        <source>MSB MAX</source>
+        <translation>MSB 最大值</translation>
+    </message>
+    <message>
+        <source>MSB MIN</source>
+        <translation>MSB 最小值</translation>
+    </message>
+    <message>
+        <source>PITCH BEND</source>
+        <translation>弯音</translation>
+    </message>
+    <message>
+        <source>START</source>
+        <translation>起始</translation>
+    </message>
+</context>
+<context>
+    <name>KnockGroup</name>
+    <message>
+        <source>ASC/DES</source>
+        <translation>升序/降序</translation>
+    </message>
+    <message>
+        <source>Asc</source>
+        <translation>升序</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>CC</source>
+        <translation>CC</translation>
+    </message>
+    <message>
+        <source>CH</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>CHOOSE</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>COLOR</source>
+        <translation>颜色</translation>
+    </message>
+    <message>
+        <source>Des</source>
+        <translation>降序</translation>
+    </message>
+    <message>
+        <source>G</source>
+        <translation>G</translation>
+    </message>
+    <message>
+        <source>MC</source>
+        <translation>MC</translation>
+    </message>
+    <message>
+        <source>NOTE</source>
+        <translation>音符</translation>
+    </message>
+    <message>
+        <source>PADs</source>
+        <translation>打击垫</translation>
+    </message>
+    <message>
+        <source>PARAM</source>
+        <translation>参数</translation>
+    </message>
+    <message>
+        <source>PC</source>
+        <translation>PC</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>START</source>
+        <translation>起始</translation>
+    </message>
+    <message>
+        <source>TC</source>
+        <translation>TC</translation>
+    </message>
+    <message>
+        <source>TYPE</source>
+        <translation>类型</translation>
+    </message>
+</context>
+<context>
+    <name>MainPage</name>
+    <message>
+        <source>BANK A</source>
+        <translation>A 库</translation>
+    </message>
+    <message>
+        <source>BANK B</source>
+        <translation>B 库</translation>
+    </message>
+    <message>
+        <source>BANK C</source>
+        <translation>C 库</translation>
+    </message>
+    <message>
+        <source>BANK D</source>
+        <translation>D 库</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Save File</source>
+        <translation>保存文件</translation>
+    </message>
+    <message>
+        <source>stm (*.stm)</source>
+        <translation>stm (*.stm)</translation>
+    </message>
+    <message>
+        <source>The preset could not be saved to %1.</source>
+        <translation>无法将预设保存到 %1。</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <source>The preset %1 could not be opened.</source>
+        <translation>无法打开预设 %1。</translation>
+    </message>
+    <message>
+        <source>Error prompt</source>
+        <translation>错误提示</translation>
+    </message>
+    <message>
+        <source>The current device is occupied</source>
+        <translation>当前设备被占用</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBox</name>
+    <message>
+        <source>Hello World</source>
+        <translation>你好，世界</translation>
+    </message>
+</context>
+<context>
+    <name>MyMenuBar</name>
+    <message>
+        <source>Kalvor Quintrel M70 Editor</source>
+        <translation>Kalvor Quintrel M70 编辑器</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>另存为</translation>
+    </message>
+    <message>
+        <source>Send To Hardware</source>
+        <translation>发送到硬件</translation>
+    </message>
+    <message>
+        <source>Get From Hardware</source>
+        <translation>从硬件获取</translation>
+    </message>
+    <message>
+        <source>Restore The Default</source>
+        <translation>恢复默认设置</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>退出</translation>
+    </message>
+    <message>
+        <source>Function</source>
+        <translation>功能</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>Open Userguide   Ctrl+H</source>
+        <translation>打开用户指南   Ctrl+H</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>反馈</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>语言</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+</context>
+<context>
+    <name>PadKey</name>
+    <message>
+        <source>Pad %1</source>
+        <translation>打击垫 %1</translation>
+    </message>
+    <message>
+        <source> note number</source>
+        <translation> 音符编号</translation>
+    </message>
+    <message>
+        <source> controller number</source>
+        <translation> 控制器编号</translation>
+    </message>
+    <message>
+        <source> program number</source>
+        <translation> 音色编号</translation>
+    </message>
+    <message>
+        <source>KEY</source>
+        <translation>键值</translation>
+    </message>
+    <message>
+        <source> note</source>
+        <translation> 音符</translation>
+    </message>
+    <message>
+        <source>CH</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source> channel</source>
+        <translation> 通道</translation>
+    </message>
+    <message>
+        <source> mode</source>
+        <translation> 模式</translation>
+    </message>
+    <message>
+        <source> colour</source>
+        <translation> 颜色</translation>
+    </message>
+    <message>
+        <source> type</source>
+        <translation> 类型</translation>
+    </message>
+</context>
+<context>
+    <name>ParameterSettingPage</name>
+    <message>
+        <source>SEND TO HARDWARE</source>
+        <translation>发送到硬件</translation>
+    </message>
+    <message>
+        <source>GET FROM HARDWARE</source>
+        <translation>从硬件获取</translation>
+    </message>
+</context>
+<context>
+    <name>PresetFile</name>
+    <message>
+        <source>The file is empty.</source>
+        <translation>文件为空。</translation>
+    </message>
+    <message>
+        <source>The file ends after %1 of the %2 bytes of a preset&apos;s tag.</source>
+        <translation>文件在预设标记的 %2 个字节中仅有 %1 个便已结束。</translation>
+    </message>
+    <message>
+        <source>Byte %1 of the file is 0x%2; a setting is never above 0x7F.</source>
+        <translation>文件的第 %1 个字节为 0x%2；设置值从不超过 0x7F。</translation>
+    </message>
+</context>
+<context>
+    <name>Pressure</name>
+    <message>
+        <source>ASC/DES</source>
+        <translation>升序/降序</translation>
+    </message>
+    <message>
+        <source>Asc</source>
+        <translation>升序</translation>
+    </message>
+    <message>
+        <source>CH</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>Clipper</source>
+        <translation>限幅</translation>
+    </message>
+    <message>
+        <source>Des</source>
+        <translation>降序</translation>
+    </message>
+    <message>
+        <source>LSB MAX</source>
+        <translation>LSB 最大值</translation>
+    </message>
+    <message>
+        <source>LSB MIN</source>
+        <translation>LSB 最小值</translation>
+    </message>
+    <message>
+        <source>MAX</source>
+        <translation>最大值</translation>
+    </message>
+    <message>
+        <source>MIN</source>
+        <translation>最小值</translation>
+    </message>
+    <message>
+        <source>MSB MAX</source>
+        <translation>MSB 最大值</translation>
+    </message>
+    <message>
+        <source>MSB MIN</source>
+        <translation>MSB 最小值</translation>
+    </message>
+    <message>
+        <source>START</source>
+        <translation>起始</translation>
+    </message>
+</context>
+<context>
+    <name>ProgressDialog</name>
+    <message>
+        <source>固件升级</source>
+        <translation>固件升级</translation>
+    </message>
+    <message>
+        <source>固件升级失败！</source>
+        <translation>固件升级失败！</translation>
+    </message>
+    <message>
+        <source>固件升级成功！</source>
+        <translation>固件升级成功！</translation>
+    </message>
+    <message>
+        <source>固件名称:</source>
+        <translation>固件名称:</translation>
+    </message>
+    <message>
+        <source>当前已是最新版本，无需升级</source>
+        <translation>当前已是最新版本，无需升级</translation>
+    </message>
+    <message>
+        <source>当前已是最新版本，无需升级!</source>
+        <translation>当前已是最新版本，无需升级!</translation>
+    </message>
+    <message>
+        <source>检测到新的固件版本，请确认是否升级</source>
+        <translation>检测到新的固件版本，请确认是否升级</translation>
+    </message>
+    <message>
+        <source>版本号:</source>
+        <translation>版本号:</translation>
+    </message>
+</context>
+<context>
+    <name>TrackPage</name>
+    <message>
+        <source>PC</source>
+        <translation>PC</translation>
+    </message>
+    <message>
+        <source>PITCH BEND</source>
+        <translation>弯音</translation>
+    </message>
+    <message>
+        <source>F</source>
+        <translation>F</translation>
+    </message>
+</context>
+<context>
+    <name>Trans</name>
+    <message>
+        <source>TargetLanguage</source>
+        <translation>简体中文</translation>
+    </message>
+</context>
+<context>
+    <name>WalkingBelt</name>
+    <message>
+        <source>#</source>
+        <translation>#</translation>
+    </message>
+    <message>
+        <source>CH</source>
+        <translation>通道</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Succeeded in sending data</source>
+        <translation>发送数据成功</translation>
+    </message>
+    <message>
+        <source>Failed to send data</source>
+        <translation>发送数据失败</translation>
+    </message>
+    <message>
+        <source>Getting data succeeded</source>
+        <translation>获取数据成功</translation>
+    </message>
+    <message>
+        <source>Failed to get data</source>
+        <translation>获取数据失败</translation>
+    </message>
+</context>
 </TS>

@@ -52,11 +52,8 @@ Window {
     }
 
     function applyStartLanguage() {
-        if (typeof Tran.getLanguage !== "function")
-            return
         var language = Tran.getLanguage()
-        if (typeof Tran.reTrans === "function")
-            Tran.reTrans(language)
+        Tran.reTrans(language)
         applyLanguageState(language)
     }
 
@@ -182,12 +179,7 @@ Window {
 
     Connections {
         target: Tran
-        ignoreUnknownSignals: true
-        function onCurrentLanguageChanged(currentLanguage) {
-            // A notifier without an argument still names the language through the property.
-            view.applyLanguageState(currentLanguage !== undefined ? currentLanguage
-                                                                  : Tran.currentLanguage)
-        }
+        function onCurrentLanguageChanged() { view.applyLanguageState(Tran.currentLanguage) }
     }
 
     Component.onCompleted: {

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Renders the editor's main window under a virtual X display (xvfb-run, Mesa's software
 # OpenGL) into PNG files for review: <build>/screenshots/main.png, main-connected.png, the
-# menus, and with-controller.png (the window with quintrel-sim on a private JACK server).
+# menus, with-controller.png (the window with quintrel-sim on a private JACK server), and
+# main-zh.png and menu-helpMenu-zh.png (the window in Chinese).
 #
 # Usage: tests/screenshot.sh [build directory]   (default: $QUINTREL_BUILD_DIR or build/)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-${QUINTREL_BUILD_DIR:-$root/build}}"
 out="$build/screenshots"
-programs=("$build/bin/tst_MainWindowScene" "$build/bin/tst_SceneWithController")
+programs=("$build/bin/tst_MainWindowScene" "$build/bin/tst_SceneWithController"
+          "$build/bin/tst_SceneLanguage")
 for program in "${programs[@]}"; do
     [ -x "$program" ] || cmake --build "$build" --target "$(basename "$program")"
 done

@@ -6,8 +6,8 @@ import "StateChoice.js" as StateChoice
 // Toggle that names its state: text1 while unchecked, text2 while checked.
 Button {
     id: control
-    property string text1: "MC"
-    property string text2: "TC"
+    property string text1: qsTr("MC")
+    property string text2: qsTr("TC")
 
     checkable: true
     hoverEnabled: true

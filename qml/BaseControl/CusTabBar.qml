@@ -5,9 +5,9 @@ import "."
 // Up to four picture tabs; a third or fourth tab without text is hidden.
 TabBar {
     id: bar
-    property string text1: "NOTE"
-    property string text2: "CC"
-    property string text3: "PC"
+    property string text1: qsTr("NOTE")
+    property string text2: qsTr("CC")
+    property string text3: qsTr("PC")
     property string text4: ""
     property real itemSmallWidth: 38
     property real itemWidth: 38

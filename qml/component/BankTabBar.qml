@@ -3,10 +3,10 @@ import "../BaseControl"
 
 // The four bank tabs that hang over the top edge of a panel.
 CusTabBar {
-    text1: "BANK A"
-    text2: "BANK B"
-    text3: "BANK C"
-    text4: "BANK D"
+    text1: qsTr("BANK A")
+    text2: qsTr("BANK B")
+    text3: qsTr("BANK C")
+    text4: qsTr("BANK D")
     itemSmallWidth: 71
     itemWidth: 71
     itemHidth: 16

@@ -1,5 +1,6 @@
 #include "app/AppSettings.h"
 #include "app/MainWindow.h"
+#include "support/EnglishScene.h"
 #include "support/JackServer.h"
 #include "support/SimProcess.h"
 
@@ -49,6 +50,7 @@ void tst_SceneWithController::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
     AppSettings::setFilePath(m_dir.filePath(QStringLiteral("settings.ini")));
+    rememberEnglishScene(m_dir.path());
     QVERIFY(m_jack.start());
     QVERIFY(m_sim.start());
     m_window = std::make_unique<MainWindow>();

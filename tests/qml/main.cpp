@@ -5,6 +5,7 @@
 
 #include "app/AppSettings.h"
 #include "app/MainWindow.h"
+#include "support/EnglishScene.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -61,6 +62,8 @@ public slots:
         if (qEnvironmentVariableIsEmpty("QUINTREL_MIDI_API"))
             qputenv("QUINTREL_MIDI_API", "jack");
         AppSettings::setFilePath(m_dir.filePath(QStringLiteral("settings.ini")));
+        // The tests compare the scene's texts as written.
+        rememberEnglishScene(m_dir.path());
         m_mainWindow = std::make_unique<MainWindow>();
     }
 

@@ -3,6 +3,7 @@
 
 #include "app/AppSettings.h"
 #include "app/MainWindow.h"
+#include "support/EnglishScene.h"
 
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
@@ -74,6 +75,7 @@ void tst_MainWindowScene::initTestCase()
     if (qEnvironmentVariableIsEmpty("QUINTREL_MIDI_API"))
         qputenv("QUINTREL_MIDI_API", "jack");
     AppSettings::setFilePath(m_dir.filePath(QStringLiteral("settings.ini")));
+    rememberEnglishScene(m_dir.path());
     s_previousHandler = qInstallMessageHandler(collectSceneWarnings);
     m_mainWindow = std::make_unique<MainWindow>();
     QQuickWindow* window = sceneWindow(*m_mainWindow);

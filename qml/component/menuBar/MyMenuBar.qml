@@ -14,19 +14,9 @@ Item {
     width: 1520
     height: 60
 
-    function languageOfFeedback() {
-        if (Tran.currentLanguage !== undefined)
-            return Tran.currentLanguage
-        if (typeof Tran.getLanguage === "function")
-            return Tran.getLanguage()
-        return "English"
-    }
-
     function chooseLanguage(language) {
-        if (typeof Tran.reTrans === "function")
-            Tran.reTrans(language)
-        if (typeof Tran.setLanguage === "function")
-            Tran.setLanguage(language)
+        Tran.reTrans(language)
+        Tran.setLanguage(language)
     }
 
     Rectangle {
@@ -56,7 +46,7 @@ Item {
         Text {
             x: 50
             y: 11
-            text: "Kalvor Quintrel M70 Editor"
+            text: qsTr("Kalvor Quintrel M70 Editor")
             color: CusConfig.colorTitleText
             font.family: CusConfig.fontFamily
             font.pixelSize: CusConfig.fontSizeLevel2
@@ -209,10 +199,11 @@ Item {
             Action {
                 objectName: "actionFeedback"
                 text: qsTr("Feedback")
-                onTriggered: MainLogic.openLink(bar.languageOfFeedback() === "English"
+                onTriggered: MainLogic.openLink(Tran.currentLanguage === "English"
                                                 ? "FeedbackEnglish" : "FeedbackChinese")
             }
-            // Keeps the toolkit's own look.
+            // Keeps the toolkit's own look. Each language is named in its own tongue, whatever
+            // the current one: the Chinese translation keeps "English" as it stands.
             LazyMenu {
                 objectName: "languageMenu"
                 title: qsTr("Language")
@@ -224,7 +215,7 @@ Item {
                 }
                 Action {
                     objectName: "actionEnglish"
-                    text: "English"
+                    text: qsTr("English")
                     onTriggered: bar.chooseLanguage("English")
                 }
             }
