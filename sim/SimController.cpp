@@ -1,6 +1,7 @@
 #include "sim/SimController.h"
 
 #include "midi/SysExMessages.h"
+#include "model/ConfigImageLayout.h"
 
 #include <QRegularExpression>
 
@@ -22,6 +23,7 @@ const QList<QPair<SimController::Fault, QString>>& faultTable()
         {Fault::NoReply, QStringLiteral("no-reply")},
         {Fault::ShortReply, QStringLiteral("short-reply")},
         {Fault::UnknownReply, QStringLiteral("unknown-reply")},
+        {Fault::CorruptStore, QStringLiteral("corrupt-store")},
         {Fault::RejectedErase, QStringLiteral("rejected-erase")},
         {Fault::HidSilence, QStringLiteral("hid-silence")},
         {Fault::SlowHid, QStringLiteral("slow-hid")},
@@ -96,6 +98,13 @@ SimController::Reaction SimController::takeConfiguration(const QByteArray& messa
     m_image = message;
     reaction.configurationTaken = true;
     reaction.note = QStringLiteral("took a configuration write");
+    if (m_fault == Fault::CorruptStore) {
+        // One setting that did not stick, as a verified write has to notice.
+        const int note = ConfigImageLayout::padRecord(0) + ConfigImageLayout::DataByte;
+        m_image[note] = char((m_image.at(note) + 1) & 0x7F);
+        reaction.note += QStringLiteral(", stored with bank A / pad 1 / note changed "
+                                        "(fault corrupt-store)");
+    }
     return reaction;
 }
 

@@ -16,13 +16,15 @@ public:
     static constexpr int imageSize = 1008;
     static constexpr int serialMaxBytes = 13;
 
-    /// Misbehaviour on request. The last three act only in update mode.
+    /// Misbehaviour on request. CorruptStore stores each configuration write with the note of
+    /// bank A's pad 1 one higher than written; the last three act only in update mode.
     enum class Fault
     {
         None,
         NoReply,
         ShortReply,
         UnknownReply,
+        CorruptStore,
         RejectedErase,
         HidSilence,
         SlowHid

@@ -95,7 +95,7 @@ QString SimOptions::helpText()
         "  --hid-socket PATH      where update mode serves HID (not available yet)\n"
         "  --firmware-out FILE    where update mode writes received firmware (not available yet)\n"
         "  --fault NAME           none | no-reply | short-reply | unknown-reply |\n"
-        "                         rejected-erase | hid-silence | slow-hid\n"
+        "                         corrupt-store | rejected-erase | hid-silence | slow-hid\n"
         "  --unplugged            start without MIDI ports\n"
         "  -h, --help             show this help and exit\n"
         "\n"

@@ -45,6 +45,7 @@ private slots:
     void versionAndSerial_data();
     void versionAndSerial();
     void configurationWriteBecomesImage();
+    void corruptStoreChangesOneNote();
     void ignoredMessages_data();
     void ignoredMessages();
     void updateModeRequestIsReported();
@@ -187,6 +188,18 @@ void tst_SimController::configurationWriteBecomesImage()
     const QByteArray reply = controller.handleMessage(configurationRequest).replies.value(0);
     QCOMPARE(reply.left(7).toHex(), QByteArray("f002000000206f"));
     QCOMPARE(reply.mid(7, 1000), QByteArray(1000, 0x11));
+}
+
+void tst_SimController::corruptStoreChangesOneNote()
+{
+    SimController controller(SimImage::builtIn());
+    QCOMPARE(SimController::faultFromName("corrupt-store"), SimController::Fault::CorruptStore);
+    controller.setFault(SimController::Fault::CorruptStore);
+    const QByteArray write = configurationWrite(0x7F);
+    QVERIFY(controller.handleMessage(write).configurationTaken);
+    QByteArray expected = write;
+    expected[10] = 0x00; // bank A, pad 1: the note byte, one higher within 7 bits
+    QCOMPARE(controller.image().toHex(' '), expected.toHex(' '));
 }
 
 void tst_SimController::ignoredMessages_data()
