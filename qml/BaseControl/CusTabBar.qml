@@ -20,6 +20,13 @@ TabBar {
     property string btnSmallImgChecked: "qrc:/img/tabSmallCheckedGray@2x.png"
     property string btnImgNormal: "qrc:/img/tabGray@2x.png"
     property string btnImgChecked: "qrc:/img/tabCheckedGray@2x.png"
+    // Names each tab for assistive technology as the prefix and the tab's text
+    // ("Knob 3 type CC"): bars of many controls share their tab texts.
+    property string accessiblePrefix: ""
+
+    function accessibleNameOf(text) {
+        return accessiblePrefix !== "" ? accessiblePrefix + " " + text : text
+    }
 
     spacing: 0
     padding: 0
@@ -28,6 +35,7 @@ TabBar {
     CusTabButton {
         objectName: "tab1"
         text: bar.text1
+        Accessible.name: bar.accessibleNameOf(text)
         width: bar.itemSmallWidth
         height: bar.itemHidth
         fontSize: bar.fontSize
@@ -39,6 +47,7 @@ TabBar {
     CusTabButton {
         objectName: "tab2"
         text: bar.text2
+        Accessible.name: bar.accessibleNameOf(text)
         width: bar.itemWidth2
         height: bar.itemHidth
         fontSize: bar.fontSize
@@ -50,6 +59,7 @@ TabBar {
     CusTabButton {
         objectName: "tab3"
         text: bar.text3
+        Accessible.name: bar.accessibleNameOf(text)
         visible: text !== ""
         width: visible ? bar.itemWidth : 0
         height: bar.itemHidth
@@ -62,6 +72,7 @@ TabBar {
     CusTabButton {
         objectName: "tab4"
         text: bar.text4
+        Accessible.name: bar.accessibleNameOf(text)
         visible: text !== ""
         width: visible ? bar.itemWidth : 0
         height: bar.itemHidth

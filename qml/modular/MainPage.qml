@@ -37,11 +37,11 @@ Item {
             clip: true
             currentIndex: knobTabs.currentIndex
 
-            // One knob page per bank: BQMPage { pageNum: index }.
             Repeater {
                 model: 4
-                Item {
+                BQMPage {
                     objectName: "knobPage" + index
+                    pageNum: index
                 }
             }
         }
@@ -108,11 +108,11 @@ Item {
             interactive: false
             currentIndex: knobTabs.currentIndex
 
-            // One fader page per bank: TrackPage { pageNum: index }.
             Repeater {
                 model: 4
-                Item {
+                TrackPage {
                     objectName: "faderPage" + index
+                    pageNum: index
                 }
             }
         }

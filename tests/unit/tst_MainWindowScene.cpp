@@ -122,7 +122,7 @@ void tst_MainWindowScene::renderedWindowShowsBackgroundAndMenuBar()
     };
     QCOMPARE(at(960, 100).name(), QStringLiteral("#f0f0f0")); // window background
     QCOMPARE(at(700, 48).name(), QStringLiteral("#d9d9d9"));  // menu bar
-    QCOMPARE(at(300, 250).name(), QStringLiteral("#e5e5e5")); // knob panel
+    QCOMPARE(at(300, 110).name(), QStringLiteral("#e5e5e5")); // knob panel, above the knobs
     saveScreenshot(window, QStringLiteral("main.png"));
 
     emit m_mainWindow->devStateChanged(true);

@@ -1,0 +1,58 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import "../BaseControl"
+import "../component/BQM"
+import "../component/TabStops.js" as TabStops
+
+// The eight knobs of one bank, in two rows of four. Cells are placed by plain numbers rather
+// than by a positioner, so that the scene's scaling scales the gaps between them too.
+Item {
+    id: page
+    property int pageNum: 0
+    readonly property bool inView: SwipeView.view ? SwipeView.isCurrentItem : true
+    property var tabStops: []
+
+    readonly property int cellWidth: 154
+    readonly property int cellHeight: 52 - 1 + 105
+
+    onInViewChanged: TabStops.setReachable(tabStops, inView)
+    Component.onCompleted: {
+        tabStops = TabStops.collect(page)
+        TabStops.setReachable(tabStops, inView)
+    }
+
+    Repeater {
+        model: 8
+        Item {
+            x: (index % 4) * (page.cellWidth + 4)
+            y: 12 + Math.floor(index / 4) * (page.cellHeight + 9)
+            width: page.cellWidth
+            height: page.cellHeight
+
+            CusImage {
+                x: (page.cellWidth - 52) / 2
+                source: "qrc:/img/knob_switch@2x.png"
+
+                Text {
+                    anchors.centerIn: parent
+                    text: qsTr("K") + (index + 1)
+                    color: "#FFFFFF"
+                    font.family: CusConfig.fontFamily
+                    font.pixelSize: 16
+                }
+            }
+            BQM {
+                objectName: "knob" + (index + 1)
+                y: 52 - 1
+                modelIndex: 8 * page.pageNum + index
+                isKnob: true
+                subject: "Knob " + (index + 1)
+                pitchBendTab: 1
+                typeBar.text2: qsTr("PITCH BEND")
+                typeBar.text3: ""
+                typeBar.itemSmallWidth: 70
+                typeBar.itemWidth: 70
+            }
+        }
+    }
+}
