@@ -126,6 +126,7 @@ Item {
         textColor: "#707070"
         checkedTextColor: "#FFFFFF"
         Accessible.name: editor.accessiblePrefix + " type"
+        accessiblePrefix: editor.accessiblePrefix + " type"
         onCurrentIndexChanged: {
             editor.applyTypeRule()
             if (editor.editable)

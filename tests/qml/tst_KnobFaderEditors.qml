@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
 import QtTest 1.2
+import "qrc:/qml/component/TabStops.js" as TabStops
 
 // The knob and fader pages against the real DataMgt: what they show of the model, what
 // their edits write, and how the three panels of one editor stay equal.
@@ -338,6 +339,27 @@ Item {
         function focusedName() {
             var item = root.Window.activeFocusItem
             return item ? item.Accessible.name : ""
+        }
+
+        // Every control Tab can reach, on every panel, says which control and field it edits.
+        function test_everyFieldNamesWhatItEdits_data() {
+            return [
+                { tag: "knobs", create: createKnobPage, subject: "Knob ", controls: 8 },
+                { tag: "faders", create: createFaderPage, subject: "Fader ", controls: 4 }
+            ]
+        }
+
+        function test_everyFieldNamesWhatItEdits(data) {
+            var stops = TabStops.collect(data.create(0))
+            verify(stops.length > 0)
+            var perControl = {}
+            for (var i = 0; i < stops.length; ++i) {
+                var name = stops[i].Accessible.name
+                var match = new RegExp("^" + data.subject + "(\\d) \\S").exec(name)
+                verify(match !== null, "unnamed or misnamed: '" + name + "'")
+                perControl[match[1]] = (perControl[match[1]] || 0) + 1
+            }
+            compare(Object.keys(perControl).length, data.controls)
         }
 
         function test_tabWalksAKnobInReadingOrder() {
