@@ -102,7 +102,8 @@ QString MainWindow::getSoftVersion()
 
 // Device exchange.
 
-// The MIDI input's receiver: runs on the driver's thread with a copy of the message.
+// The MIDI input's receiver: runs on the GUI thread with a copy of the message, which the input
+// took off the driver's thread through its lock-free queue.
 static void midiInDataReceived(const QByteArray& message)
 {
     emit mainWindowInstance->s_midiIndata(message);

@@ -41,8 +41,8 @@ public:
 
 signals:
     void showHint(bool isSend, bool isSuccess);
-    /// A copy of a system-exclusive message from the controller; emitted on the MIDI
-    /// driver's thread, so it reaches slotMidiIndata queued.
+    /// A copy of a system-exclusive message from the controller; emitted on the GUI thread
+    /// once the MIDI input has taken it off the driver's thread.
     void s_midiIndata(QByteArray message);
     void screenChanged();
     void devStateChanged(bool state);

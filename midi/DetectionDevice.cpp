@@ -16,20 +16,23 @@ namespace {
 const char* const kArrivalCode = "8000";
 const char* const kRemovalCode = "8004";
 
-QSet<QString> valuesOf(const QMap<int, QString>& ports)
+QHash<QString, QString> identitiesOf(const QMap<int, MidiBackend::Port>& ports)
 {
-    QSet<QString> names;
-    for (const QString& name : ports)
-        names.insert(name);
-    return names;
+    QHash<QString, QString> identities;
+    for (const MidiBackend::Port& port : ports)
+        identities.insert(port.name, port.identity);
+    return identities;
 }
 
-// The clients of `after`'s ports that `before` lacks, each with one such port.
-void collectChanged(const QSet<QString>& before, const QSet<QString>& after, QStringList* clients,
-                    QHash<QString, QString>* portOfClient)
+// The clients of `after`'s ports that `before` lacks under the same name and identity, each
+// with one such port.
+void collectChanged(const QHash<QString, QString>& before, const QHash<QString, QString>& after,
+                    QStringList* clients, QHash<QString, QString>* portOfClient)
 {
-    for (const QString& port : after) {
-        if (before.contains(port))
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        const QString& port = it.key();
+        auto known = before.constFind(port);
+        if (known != before.cend() && known.value() == it.value())
             continue;
         const QString client = MidiBackend::clientNameOf(port);
         if (!portOfClient->contains(client)) {
@@ -64,6 +67,11 @@ void DetectionDevice::stopWatching()
     m_pollTimer.stop();
 }
 
+void DetectionDevice::startWatching()
+{
+    m_pollTimer.start();
+}
+
 QString DetectionDevice::deviceTypeForPath(const QString& path) const
 {
     for (const auto& identity : m_deviceIdentities) {
@@ -75,19 +83,21 @@ QString DetectionDevice::deviceTypeForPath(const QString& path) const
 
 QString DetectionDevice::deviceTypeForPort(const QString& portName) const
 {
+    // Only the client name tells the controller: a port's own name is free text that any
+    // program may choose.
     if (MidiBackend::clientNameOf(portName) == DeviceExchange::controllerName())
         return DeviceExchange::controllerName();
-    return deviceTypeForPath(portName);
+    return QString();
 }
 
-DetectionDevice::PortNames DetectionDevice::currentPorts() const
+DetectionDevice::KnownPorts DetectionDevice::currentPorts() const
 {
-    return {valuesOf(m_backend.inputPortNames()), valuesOf(m_backend.outputPortNames())};
+    return {identitiesOf(m_backend.inputPorts()), identitiesOf(m_backend.outputPorts())};
 }
 
 void DetectionDevice::checkPorts()
 {
-    const PortNames now = currentPorts();
+    const KnownPorts now = currentPorts();
     QStringList removed;
     QHash<QString, QString> removedPort;
     collectChanged(now.inputs, m_knownPorts.inputs, &removed, &removedPort);

@@ -1,18 +1,20 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 
 class MidiBackend;
 
-/// Notices devices arriving and leaving: it compares the MIDI system's port names every 500 ms
-/// on the GUI thread and reports each device (MIDI client) whose ports appeared or vanished
-/// with s_devTypeAndState. The MIDI systems give no hot-plug notice that works on ALSA and JACK
-/// alike; listing the names is cheap.
+/// Notices devices arriving and leaving: it compares the MIDI system's ports every 500 ms on the
+/// GUI thread, by name and by identity, and reports each device (MIDI client) whose ports
+/// appeared or vanished with s_devTypeAndState. A port whose identity changed under the same
+/// name went and came back between two looks (a quick replug): its device is reported as
+/// removed, then as arrived. The MIDI systems give no hot-plug notice that works on ALSA and
+/// JACK alike; listing the ports is cheap.
 class DetectionDevice : public QObject
 {
     Q_OBJECT
@@ -32,21 +34,27 @@ public:
 
     /// Stops the watch; no signal follows.
     void stopWatching();
+    /// Takes the watch up again after stopWatching(), from the ports known at the last look.
+    void startWatching();
 
 signals:
+    /// `devType` is the controller's name when the device is the controller (its client name
+    /// is exactly that name), else empty: every other MIDI client is reported too.
     void s_devTypeAndState(QString devType, bool isDevArrival);
 
 public slots:
-    /// Compares the port names with the last known ones and reports the differences.
+    /// Compares the ports with the last known ones and reports the differences.
     void checkPorts();
 
 private:
-    struct PortNames
+    // Port name to port identity.
+    using PortIdentities = QHash<QString, QString>;
+    struct KnownPorts
     {
-        QSet<QString> inputs;
-        QSet<QString> outputs;
+        PortIdentities inputs;
+        PortIdentities outputs;
     };
-    PortNames currentPorts() const;
+    KnownPorts currentPorts() const;
     QString deviceTypeForPort(const QString& portName) const;
     void report(const QStringList& clients, const QHash<QString, QString>& portOfClient,
                 bool isArrival);
@@ -54,6 +62,6 @@ private:
 
     MidiBackend& m_backend;
     QList<QPair<QString, QString>> m_deviceIdentities;
-    PortNames m_knownPorts;
+    KnownPorts m_knownPorts;
     QTimer m_pollTimer;
 };

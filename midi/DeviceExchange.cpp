@@ -49,10 +49,8 @@ DeviceExchange::DeviceExchange(MidiBackend& backend, DataManagement* data,
     : QObject(parent), m_backend(backend), m_data(data), m_warning(std::move(warning)),
       m_midiIn(backend), m_midiOut(backend)
 {
-    connect(this, &DeviceExchange::messageReceived, this, &DeviceExchange::parseMidiData,
-            Qt::QueuedConnection);
     m_receiver = [this](const QByteArray& message) {
-        emit messageReceived(message);
+        parseMidiData(message);
     };
 }
 
@@ -96,8 +94,19 @@ bool DeviceExchange::send(const QByteArray& message)
 void DeviceExchange::sendData()
 {
     openMidiPorts(true);
-    const bool written = send(SysExMessages::configurationWrite(m_data->imageData()));
-    emit showHint(true, written);
+    const QByteArray write = SysExMessages::configurationWrite(m_data->imageData());
+    // The controller drops a write that a status byte cuts short, and the hint would still
+    // report success.
+    const int statusOffset = SysExMessages::firstStatusByteInBody(write);
+    if (statusOffset >= 0) {
+        qWarning().noquote() << QStringLiteral("configuration write not sent: status byte %1 at "
+                                               "offset %2")
+                                    .arg(quint8(write.at(statusOffset)), 2, 16, QLatin1Char('0'))
+                                    .arg(statusOffset);
+        emit showHint(true, false);
+        return;
+    }
+    emit showHint(true, send(write));
 }
 
 void DeviceExchange::getData()
@@ -175,6 +184,10 @@ void DeviceExchange::takeVersion(const QByteArray& body)
 void DeviceExchange::onDevArrivalOrRemove(const QString& devType, bool isArrival)
 {
     qDebug() << "++++++++++++++++++++++++  devtype =" << devType << isArrival;
+    // Every MIDI program shows up as a device here: only the controller's own coming and
+    // going may close its ports or read its configuration over unsaved edits.
+    if (devType != controllerName())
+        return;
     const QMap<int, QString> inputs = listMidiInDevices(m_backend);
     for (const QString& name : inputs) {
         if (name != controllerName())

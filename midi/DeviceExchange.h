@@ -26,14 +26,15 @@ public:
     /// Closes the input port, then the output port.
     ~DeviceExchange() override;
 
-    /// Replaces the hand-over of received messages (by default a queued call of
-    /// parseMidiData). Called on the driver's thread with a copy of each message.
+    /// Replaces the hand-over of received messages (by default parseMidiData). Called on the
+    /// GUI thread with a copy of each message.
     void setReceiver(MidiInPort::Receiver receiver);
 
     /// Opens both controller ports (or closes them with `open` false); does nothing while no
     /// controller is known. A port that cannot be opened brings up the "occupied" warning.
     void openMidiPorts(bool open);
-    /// Writes the stamped configuration image; emits showHint(true, written).
+    /// Writes the stamped configuration image; emits showHint(true, written). An image that
+    /// would put a status byte (80 to FF) inside the message is not written.
     void sendData();
     /// Asks for the configuration; emits showHint(false, written).
     void getData();
@@ -46,7 +47,8 @@ public:
     /// the whole image), version (04) or serial number (06); anything else is ignored.
     void parseMidiData(const QByteArray& message);
 
-    /// Rescans the MIDI devices after a device arrived or left (the type text is only logged).
+    /// Rescans the MIDI devices after the controller (`devType` its name) arrived or left;
+    /// the coming and going of any other device changes nothing.
     void onDevArrivalOrRemove(const QString& devType, bool isArrival);
 
     bool isConnected() const { return m_isConnected; }
@@ -59,8 +61,6 @@ signals:
     void showHint(bool isSend, bool isSuccess);
     void devStateChanged(bool state);
     void s_snNum(QString snStr);
-    /// Emitted on the driver's thread by the default receiver.
-    void messageReceived(QByteArray message);
 
 private:
     bool send(const QByteArray& message);

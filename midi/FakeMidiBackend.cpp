@@ -1,5 +1,7 @@
 #include "midi/FakeMidiBackend.h"
 
+#include <algorithm>
+
 class FakeMidiBackend::FakeInput : public MidiBackend::Input
 {
 public:
@@ -12,10 +14,9 @@ public:
         std::lock_guard<std::mutex> lock(m_backend.m_mutex);
         m_backend.m_inputs.removeOne(this);
     }
-    void receive(const QByteArray& message) const
+    void receive(const std::vector<unsigned char>& buffer) const
     {
-        m_handler(reinterpret_cast<const unsigned char*>(message.constData()),
-                  std::size_t(message.size()));
+        m_handler(buffer.data(), buffer.size());
     }
 
 private:
@@ -47,16 +48,44 @@ private:
 
 FakeMidiBackend::~FakeMidiBackend() = default;
 
+QString FakeMidiBackend::newIdentity()
+{
+    return QString::number(++m_identitiesGiven);
+}
+
+QList<MidiBackend::Port> FakeMidiBackend::withIdentities(const QList<Port>& before,
+                                                         const QStringList& names)
+{
+    QList<Port> ports;
+    for (const QString& name : names) {
+        auto known = std::find_if(before.cbegin(), before.cend(),
+                                  [&name](const Port& port) { return port.name == name; });
+        ports.append({name, known != before.cend() ? known->identity : newIdentity()});
+    }
+    return ports;
+}
+
 void FakeMidiBackend::setInputPorts(const QStringList& names)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_inputPorts = names;
+    m_inputPorts = withIdentities(m_inputPorts, names);
 }
 
 void FakeMidiBackend::setOutputPorts(const QStringList& names)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_outputPorts = names;
+    m_outputPorts = withIdentities(m_outputPorts, names);
+}
+
+void FakeMidiBackend::replugClient(const QString& client)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (QList<Port>* ports : {&m_inputPorts, &m_outputPorts}) {
+        for (Port& port : *ports) {
+            if (clientNameOf(port.name) == client)
+                port.identity = newIdentity();
+        }
+    }
 }
 
 void FakeMidiBackend::setOpenFails(bool fails)
@@ -74,8 +103,17 @@ void FakeMidiBackend::setSendFails(bool fails)
 void FakeMidiBackend::deliver(const QByteArray& message)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
+    m_driverBuffer.assign(message.cbegin(), message.cend());
     for (const FakeInput* input : qAsConst(m_inputs))
-        input->receive(message);
+        input->receive(m_driverBuffer);
+}
+
+QByteArray FakeMidiBackend::reuseDriverBuffer(char fill)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::fill(m_driverBuffer.begin(), m_driverBuffer.end(), static_cast<unsigned char>(fill));
+    return QByteArray(reinterpret_cast<const char*>(m_driverBuffer.data()),
+                      int(m_driverBuffer.size()));
 }
 
 QList<QByteArray> FakeMidiBackend::sentMessages() const
@@ -114,27 +152,27 @@ int FakeMidiBackend::openOutputs() const
     return m_openOutputs;
 }
 
-static QMap<int, QString> indexed(const QStringList& names)
+static QMap<int, MidiBackend::Port> indexed(const QList<MidiBackend::Port>& list)
 {
-    QMap<int, QString> ports;
-    for (int i = 0; i < names.size(); ++i)
-        ports.insert(i, names.at(i));
+    QMap<int, MidiBackend::Port> ports;
+    for (int i = 0; i < list.size(); ++i)
+        ports.insert(i, list.at(i));
     return ports;
 }
 
-QMap<int, QString> FakeMidiBackend::inputPortNames()
+QMap<int, MidiBackend::Port> FakeMidiBackend::inputPorts()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return indexed(m_inputPorts);
 }
 
-QMap<int, QString> FakeMidiBackend::outputPortNames()
+QMap<int, MidiBackend::Port> FakeMidiBackend::outputPorts()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     return indexed(m_outputPorts);
 }
 
-bool FakeMidiBackend::mayOpen(const QStringList& ports, int index, const QString& expectedClient)
+bool FakeMidiBackend::mayOpen(const QList<Port>& ports, int index, const QString& expectedClient)
 {
     if (m_openFails) {
         m_lastError = QStringLiteral("port is busy");
@@ -144,7 +182,7 @@ bool FakeMidiBackend::mayOpen(const QStringList& ports, int index, const QString
         m_lastError = QStringLiteral("no port %1").arg(index);
         return false;
     }
-    if (!expectedClient.isEmpty() && clientNameOf(ports.at(index)) != expectedClient) {
+    if (!expectedClient.isEmpty() && clientNameOf(ports.at(index).name) != expectedClient) {
         m_lastError = QStringLiteral("port %1 is not %2").arg(index).arg(expectedClient);
         return false;
     }

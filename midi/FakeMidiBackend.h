@@ -6,24 +6,33 @@
 #include <QList>
 #include <QStringList>
 #include <mutex>
+#include <vector>
 
 /// A MIDI system in memory for tests: port lists set by the test, messages written to any
 /// output recorded, messages "received" on every open input when the test calls deliver().
+/// Each port gets an identity when it first appears; replugClient() gives a client's ports new
+/// ones under the same names.
 class FakeMidiBackend : public MidiBackend
 {
 public:
     FakeMidiBackend() = default;
     ~FakeMidiBackend() override;
 
+    /// Names that were listed before keep their identity; new names get a new one.
     void setInputPorts(const QStringList& names);
     void setOutputPorts(const QStringList& names);
+    /// Every port of `client` goes and comes back under its name, with a new identity.
+    void replugClient(const QString& client);
     /// Makes every later open fail (a port held by another program).
     void setOpenFails(bool fails);
     /// Makes every later send fail.
     void setSendFails(bool fails);
 
-    /// Hands a message to every open input, on the calling thread.
+    /// Hands a message to every open input, on the calling thread, from the driver buffer.
     void deliver(const QByteArray& message);
+    /// Fills the driver buffer in place, as a driver does with the next message, and returns
+    /// its bytes afterwards.
+    QByteArray reuseDriverBuffer(char fill);
 
     /// Every message written to an output, in order.
     QList<QByteArray> sentMessages() const;
@@ -33,8 +42,8 @@ public:
     int openInputs() const;
     int openOutputs() const;
 
-    QMap<int, QString> inputPortNames() override;
-    QMap<int, QString> outputPortNames() override;
+    QMap<int, Port> inputPorts() override;
+    QMap<int, Port> outputPorts() override;
     std::unique_ptr<Input> openInput(int index, const QString& expectedClient,
                                      InputHandler handler) override;
     std::unique_ptr<Output> openOutput(int index, const QString& expectedClient) override;
@@ -43,11 +52,16 @@ public:
 private:
     class FakeInput;
     class FakeOutput;
-    bool mayOpen(const QStringList& ports, int index, const QString& expectedClient);
+    bool mayOpen(const QList<Port>& ports, int index, const QString& expectedClient);
+    QList<Port> withIdentities(const QList<Port>& before, const QStringList& names);
+    QString newIdentity();
 
     mutable std::mutex m_mutex;
-    QStringList m_inputPorts;
-    QStringList m_outputPorts;
+    QList<Port> m_inputPorts;
+    QList<Port> m_outputPorts;
+    int m_identitiesGiven = 0;
+    // The one buffer a driver hands its messages out of.
+    std::vector<unsigned char> m_driverBuffer;
     bool m_openFails = false;
     bool m_sendFails = false;
     QList<FakeInput*> m_inputs;

@@ -3,7 +3,28 @@
 #include "midi/RtMidiBackend.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QThread>
+#include <jack/uuid.h>
+
+namespace {
+
+QString uuidText(jack_uuid_t uuid)
+{
+    char text[JACK_UUID_STRING_SIZE] = {};
+    jack_uuid_unparse(uuid, text);
+    return QString::fromLatin1(text);
+}
+
+QString clientUuidText(jack_client_t* client, const QString& clientName)
+{
+    char* uuid = jack_get_uuid_for_client_name(client, clientName.toUtf8().constData());
+    const QString text = uuid ? QString::fromLatin1(uuid) : QString();
+    jack_free(uuid);
+    return text;
+}
+
+} // namespace
 
 JackCycleCounter::JackCycleCounter() : m_epoch(std::make_shared<ServerEpoch>()) {}
 
@@ -73,4 +94,29 @@ bool JackCycleCounter::waitCycles(int cycles, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+QStringList JackCycleCounter::portIdentities(const QStringList& portNames)
+{
+    QStringList identities;
+    if (!isConnected()) {
+        for (int i = 0; i < portNames.size(); ++i)
+            identities.append(QString());
+        return identities;
+    }
+    // Asking for a client's UUID is a round trip to the server: once per client and listing.
+    QHash<QString, QString> clientUuids;
+    for (const QString& name : portNames) {
+        jack_port_t* port = jack_port_by_name(m_client, name.toUtf8().constData());
+        if (!port) {
+            identities.append(QString());
+            continue;
+        }
+        const QString client = RtMidiBackend::clientNameOf(name);
+        if (!clientUuids.contains(client))
+            clientUuids.insert(client, clientUuidText(m_client, client));
+        identities.append(clientUuids.value(client) + QLatin1Char('/') +
+                          uuidText(jack_port_uuid(port)));
+    }
+    return identities;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <atomic>
 #include <cstdint>
 #include <jack/jack.h>
@@ -10,7 +11,8 @@
 /// no port list shows it). A connection made between two JACK ports carries data only from a
 /// later cycle on; waiting for cycles is how the backend knows a new connection is in effect.
 /// It also notices the server going away: clients of a dead server never see a new one, and
-/// closing them can crash inside libjack, so their owners abandon them instead.
+/// closing them can crash inside libjack, so their owners abandon them instead. Being the
+/// backend's one client of the server, it also looks up the identities of listed ports.
 class JackCycleCounter
 {
 public:
@@ -37,6 +39,13 @@ public:
     /// Waits until `cycles` process cycles have begun, at most `timeoutMs` milliseconds; false
     /// on time-out or without a server.
     bool waitCycles(int cycles, int timeoutMs);
+
+    /// For each full port name ("client:port"), what tells this registration of the port from
+    /// an earlier one under the same name: its client's UUID and its own, "client/port";
+    /// empty for a port that is gone, and without a server. JACK gives a client that went and
+    /// came back a new UUID, but a re-registered port may get its old UUID back (the slot is
+    /// reused), so the pair is what changes on a replug.
+    QStringList portIdentities(const QStringList& portNames);
 
 private:
     static int onProcess(jack_nframes_t frames, void* self);

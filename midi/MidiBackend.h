@@ -34,12 +34,27 @@ public:
         virtual QString lastError() const { return QString(); }
     };
 
+    /// One listed port. A port that goes and comes back under the same name between two
+    /// listings (a quick replug) comes back with another identity.
+    struct Port
+    {
+        /// The full port name ("client:port ...").
+        QString name;
+        /// What the MIDI system tells this registration of the port by (JACK client and port
+        /// UUIDs, ALSA client and port numbers); empty when it tells none.
+        QString identity;
+    };
+
     virtual ~MidiBackend() = default;
 
-    /// Ports that can be read from, by index: full port names ("client:port ...").
-    virtual QMap<int, QString> inputPortNames() = 0;
+    /// Ports that can be read from, by index.
+    virtual QMap<int, Port> inputPorts() = 0;
     /// Ports that can be written to, by index.
-    virtual QMap<int, QString> outputPortNames() = 0;
+    virtual QMap<int, Port> outputPorts() = 0;
+    /// The full names of inputPorts().
+    QMap<int, QString> inputPortNames();
+    /// The full names of outputPorts().
+    QMap<int, QString> outputPortNames();
 
     /// Opens the input port at `index` if its client is `expectedClient` (any client when
     /// empty); null on failure, with the reason in lastError().

@@ -1,12 +1,16 @@
 #include "midi/MidiInPort.h"
 
 #include <QDebug>
+#include <chrono>
 
 namespace {
 const unsigned char kSysExStart = 0xF0;
 }
 
-MidiInPort::MidiInPort(MidiBackend& backend) : m_backend(backend) {}
+MidiInPort::MidiInPort(MidiBackend& backend)
+    : m_backend(backend), m_wakeUp([this] { takeQueued(); })
+{
+}
 
 MidiInPort::~MidiInPort()
 {
@@ -15,18 +19,26 @@ MidiInPort::~MidiInPort()
 
 bool MidiInPort::open(int deviceIndex, Receiver receiver, const QString& expectedDevice)
 {
+    return open(
+        deviceIndex,
+        [receiver = std::move(receiver)](const QByteArray& message, qint64) { receiver(message); },
+        expectedDevice);
+}
+
+bool MidiInPort::open(int deviceIndex, TimedReceiver receiver, const QString& expectedDevice)
+{
     if (isOpen())
         return true;
-    {
-        std::lock_guard<std::mutex> lock(m_receiverMutex);
-        m_receiver = std::move(receiver);
+    if (!m_wakeUp.isValid()) {
+        qWarning() << "midiInOpen error" << m_wakeUp.errorText();
+        return false;
     }
+    m_receiver = std::move(receiver);
     m_input = m_backend.openInput(
         deviceIndex, expectedDevice,
         [this](const unsigned char* data, std::size_t length) { deliver(data, length); });
     if (!m_input) {
         qWarning() << "midiInOpen error" << m_backend.lastError();
-        std::lock_guard<std::mutex> lock(m_receiverMutex);
         m_receiver = nullptr;
         return false;
     }
@@ -38,12 +50,11 @@ void MidiInPort::close()
 {
     if (!isOpen())
         return;
-    {
-        // Not held while the port is torn down: the driver's thread may be waiting for it.
-        std::lock_guard<std::mutex> lock(m_receiverMutex);
-        m_receiver = nullptr;
-    }
+    // Once the input is gone the driver calls deliver() no more; what it queued before is
+    // dropped with it.
     m_input.reset();
+    m_queue.discardAll();
+    m_receiver = nullptr;
     qDebug() << "midiIn close ";
 }
 
@@ -51,9 +62,32 @@ void MidiInPort::deliver(const unsigned char* data, std::size_t length)
 {
     if (length == 0 || data[0] != kSysExStart)
         return;
-    // The driver reuses its buffer for the next message: the receiver gets a copy.
-    const QByteArray message(reinterpret_cast<const char*>(data), int(length));
-    std::lock_guard<std::mutex> lock(m_receiverMutex);
-    if (m_receiver)
-        m_receiver(message);
+    // The driver reuses its buffer for the next message: the queue takes a copy. A message
+    // that finds no room is counted, and the wake-up has it reported. The steady clock is
+    // read without a system call or a lock.
+    const auto arrivedAt = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    m_queue.push(data, length, arrivedAt.count());
+    m_wakeUp.wake();
+}
+
+void MidiInPort::takeQueued()
+{
+    // The receiver may close the port; then the rest stays unread.
+    while (isOpen()) {
+        QByteArray message;
+        std::int64_t arrivedAt = 0;
+        if (!m_queue.pop(&message, &arrivedAt))
+            break;
+        m_receiver(message, arrivedAt);
+    }
+    reportDropped();
+}
+
+void MidiInPort::reportDropped()
+{
+    const std::uint32_t dropped = m_queue.takeDropped();
+    if (dropped > 0)
+        qWarning() << "MIDI input:" << dropped
+                   << "system-exclusive messages dropped, the receive queue was full";
 }

@@ -1,22 +1,29 @@
 #pragma once
 
 #include "midi/MidiBackend.h"
+#include "midi/SysExQueue.h"
+#include "midi/ThreadWakeUp.h"
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 /// The controller's MIDI input: receives system-exclusive messages and hands each one, as its
-/// own copy, to a receiver. Other messages (notes, controllers, clock) never reach it.
+/// own copy, to a receiver on the thread that owns the port (the GUI thread). Other messages
+/// (notes, controllers, clock) never reach it. On the driver's thread, which may be JACK's
+/// real-time process callback, a message is only copied into a preallocated queue and the
+/// owner woken; nothing there allocates, locks or logs.
 class MidiInPort
 {
 public:
-    /// Called on the MIDI driver's thread with a copy of one system-exclusive message; it
-    /// should only pass the copy on (a queued signal).
+    /// Called on the owner's thread with a copy of one system-exclusive message.
     using Receiver = std::function<void(const QByteArray& message)>;
+    /// The same, with the time the message came off the driver (steady clock, nanoseconds
+    /// since its epoch), for receivers that order messages against their own writes.
+    using TimedReceiver = std::function<void(const QByteArray& message, qint64 arrivedAtNs)>;
 
+    /// Lives on the thread whose event loop receives the messages.
     explicit MidiInPort(MidiBackend& backend);
     /// Closes the port if it is still open.
     ~MidiInPort();
@@ -26,17 +33,20 @@ public:
     /// Opens the input port at `deviceIndex` and starts receiving; true at once when already
     /// open. With `expectedDevice` given, fails when the port there belongs to another device.
     bool open(int deviceIndex, Receiver receiver, const QString& expectedDevice = QString());
+    bool open(int deviceIndex, TimedReceiver receiver, const QString& expectedDevice = QString());
     /// Stops receiving and closes the port; nothing happens when it is closed. No receiver call
-    /// starts after it returns.
+    /// starts after it returns, also not for messages received before.
     void close();
     bool isOpen() const { return m_input != nullptr; }
 
 private:
     void deliver(const unsigned char* data, std::size_t length);
+    void takeQueued();
+    void reportDropped();
 
     MidiBackend& m_backend;
     std::unique_ptr<MidiBackend::Input> m_input;
-    // Keeps close() and a delivery on the driver's thread apart.
-    std::mutex m_receiverMutex;
-    Receiver m_receiver;
+    TimedReceiver m_receiver;
+    SysExQueue m_queue;
+    ThreadWakeUp m_wakeUp;
 };

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QRegularExpression>
 #include <jack/jack.h>
 
 namespace {
@@ -220,7 +221,7 @@ QString RtMidiBackend::ownClientName()
     return QString::fromLatin1(kOwnClientName);
 }
 
-QMap<int, QString> RtMidiBackend::inputPortNames()
+QMap<int, MidiBackend::Port> RtMidiBackend::inputPorts()
 {
     if (!jackServerReachable())
         return {};
@@ -229,7 +230,7 @@ QMap<int, QString> RtMidiBackend::inputPortNames()
     return listPorts(*m_inLister, m_inListerErrors);
 }
 
-QMap<int, QString> RtMidiBackend::outputPortNames()
+QMap<int, MidiBackend::Port> RtMidiBackend::outputPorts()
 {
     if (!jackServerReachable())
         return {};
@@ -251,13 +252,29 @@ QList<QPair<unsigned, QString>> RtMidiBackend::foreignPorts(RtMidi& midi)
     return ports;
 }
 
-QMap<int, QString> RtMidiBackend::listPorts(RtMidi& lister, ErrorSink& sink)
+QStringList RtMidiBackend::identitiesOf(const QStringList& portNames)
 {
-    QMap<int, QString> ports;
+    if (m_jackCycles)
+        return m_jackCycles->portIdentities(portNames);
+    // ALSA names end in the sequencer's "client:port" numbers, which a new registration of
+    // the port may change.
+    static const QRegularExpression numbers(QStringLiteral(" (\\d+:\\d+)$"));
+    QStringList identities;
+    for (const QString& name : portNames)
+        identities.append(numbers.match(name).captured(1));
+    return identities;
+}
+
+QMap<int, MidiBackend::Port> RtMidiBackend::listPorts(RtMidi& lister, ErrorSink& sink)
+{
+    QMap<int, Port> ports;
     try {
-        const QList<QPair<unsigned, QString>> foreign = foreignPorts(lister);
-        for (int i = 0; i < foreign.size(); ++i)
-            ports.insert(i, foreign.at(i).second);
+        QStringList names;
+        for (const auto& port : foreignPorts(lister))
+            names.append(port.second);
+        const QStringList identities = identitiesOf(names);
+        for (int i = 0; i < names.size(); ++i)
+            ports.insert(i, {names.at(i), identities.value(i)});
     } catch (const RtMidiError& error) {
         sink.text = error.getMessage();
         sink.failed = true;

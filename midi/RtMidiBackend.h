@@ -26,8 +26,8 @@ public:
     /// The client name under which the editor's ports appear.
     static QString ownClientName();
 
-    QMap<int, QString> inputPortNames() override;
-    QMap<int, QString> outputPortNames() override;
+    QMap<int, Port> inputPorts() override;
+    QMap<int, Port> outputPorts() override;
     std::unique_ptr<Input> openInput(int index, const QString& expectedClient,
                                      InputHandler handler) override;
     std::unique_ptr<Output> openOutput(int index, const QString& expectedClient) override;
@@ -51,7 +51,8 @@ private:
     class RtOutput;
 
     static RtMidi::Api chooseApi(const QString& api);
-    QMap<int, QString> listPorts(RtMidi& lister, ErrorSink& sink);
+    QMap<int, Port> listPorts(RtMidi& lister, ErrorSink& sink);
+    QStringList identitiesOf(const QStringList& portNames);
     static QList<QPair<unsigned, QString>> foreignPorts(RtMidi& midi);
     int resolvePort(RtMidi& port, ErrorSink& sink, int index, const QString& expectedClient);
     void fail(const QString& reason);

@@ -31,4 +31,13 @@ QByteArray configurationWrite(const QByteArray& image)
     return message;
 }
 
+int firstStatusByteInBody(const QByteArray& message)
+{
+    for (int i = 1; i < message.size() - 1; ++i) {
+        if (quint8(message.at(i)) >= 0x80)
+            return i;
+    }
+    return -1;
+}
+
 } // namespace SysExMessages

@@ -23,5 +23,8 @@ QByteArray request(Command command);
 /// The configuration write: a copy of `image` (padded with zero bytes or cut to 1008 bytes)
 /// with its start, command, signature and end bytes stamped; bytes 2 and 3 stay the image's.
 QByteArray configurationWrite(const QByteArray& image);
+/// The offset of the first byte from 80 to FF between the start byte and the end byte of
+/// `message` (positions 1 to size - 2), or -1 when there is none.
+int firstStatusByteInBody(const QByteArray& message);
 
 } // namespace SysExMessages

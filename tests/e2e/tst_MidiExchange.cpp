@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <jack/jack.h>
 #include <memory>
 
 namespace {
@@ -18,6 +19,41 @@ const int kImageSize = 1008;
 const int kReplyTimeoutMs = 5000;
 // Long enough for a request to cross JACK and reach the simulator's answer logic.
 const int kSettleMs = 500;
+
+// Another program with MIDI ports on the same JACK server, as a DAW or a virtual keyboard.
+class AnotherMidiProgram
+{
+public:
+    ~AnotherMidiProgram() { stop(); }
+    bool start()
+    {
+        m_client = jack_client_open("Another MIDI Program", JackNoStartServer, nullptr);
+        if (!m_client)
+            return false;
+        const bool registered =
+            jack_port_register(m_client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0) &&
+            jack_port_register(m_client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        return registered && jack_activate(m_client) == 0;
+    }
+    void stop()
+    {
+        if (m_client)
+            jack_client_close(m_client);
+        m_client = nullptr;
+    }
+
+private:
+    jack_client_t* m_client = nullptr;
+};
+
+// A configuration unlike the simulator's, as if the user had edited it.
+QByteArray editedPreset(int factor)
+{
+    QByteArray preset(1010, '\0');
+    for (int i = 10; i < preset.size(); ++i)
+        preset[i] = char((i * factor + 1) % 128);
+    return preset;
+}
 
 } // namespace
 
@@ -35,6 +71,8 @@ private slots:
     void sendDataDeliversTheStampedImage();
     void versionAndSerialNumberArrive();
     void unplugAndPlug();
+    void quickReplugIsNoticed();
+    void anotherMidiProgramChangesNothing();
     void silentControllerStillReportsTheWrite();
     void brokenReplyChangesNothing_data();
     void brokenReplyChangesNothing();
@@ -173,6 +211,68 @@ void tst_MidiExchange::unplugAndPlug()
     QCOMPARE(hints.at(0), (QList<QVariant>{false, true}));
     QVERIFY(exchange->isInputOpen());
     QVERIFY(exchange->isOutputOpen());
+}
+
+void tst_MidiExchange::quickReplugIsNoticed()
+{
+    DeviceExchange* exchange = m_window->deviceExchange();
+    DetectionDevice* detection = m_window->detectionDevice();
+    QSignalSpy states(m_window.get(), &MainWindow::devStateChanged);
+    QSignalSpy updates(m_window->dataManagement(), &DataManagement::s_updateDate);
+
+    // Gone and back between two looks of the watch: the same port names, a new registration.
+    detection->stopWatching();
+    QCOMPARE(m_sim.command("unplug"), QString("ok unplugged"));
+    QCOMPARE(m_sim.command("plug"), QString("ok plugged"));
+    detection->checkPorts();
+    detection->startWatching();
+
+    QVERIFY(states.count() >= 2);
+    QCOMPARE(states.first().at(0).toBool(), false);
+    QCOMPARE(states.last().at(0).toBool(), true);
+    QVERIFY(exchange->isInputOpen());
+    QVERIFY(exchange->isOutputOpen());
+    QTRY_COMPARE_WITH_TIMEOUT(updates.count(), 1, kReplyTimeoutMs);
+
+    // The ports reopened on the new registration carry a write.
+    m_window->dataManagement()->loadPresetData(editedPreset(3));
+    QSignalSpy hints(m_window.get(), &MainWindow::showHint);
+    m_window->sendData();
+    QCOMPARE(hints.at(0), (QList<QVariant>{true, true}));
+    QVERIFY(m_sim.waitForEvent("received config"));
+    QCOMPARE(m_sim.dumpImage().mid(7, 1000), editedPreset(3).mid(10, 1000));
+}
+
+void tst_MidiExchange::anotherMidiProgramChangesNothing()
+{
+    DataManagement* data = m_window->dataManagement();
+    data->loadPresetData(editedPreset(11));
+    const QByteArray edited = data->imageData();
+    QSignalSpy reports(m_window->detectionDevice(), &DetectionDevice::s_devTypeAndState);
+    QSignalSpy states(m_window.get(), &MainWindow::devStateChanged);
+    QSignalSpy updates(data, &DataManagement::s_updateDate);
+    QSignalSpy hints(m_window.get(), &MainWindow::showHint);
+
+    AnotherMidiProgram program;
+    QVERIFY(program.start());
+    QTRY_COMPARE_WITH_TIMEOUT(reports.count(), 1, kReplyTimeoutMs);
+    program.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(reports.count(), 2, kReplyTimeoutMs);
+    // A configuration request sent meanwhile would have had its answer by now.
+    waitUntilAnswersAreThrough();
+
+    QCOMPARE(reports.at(0), (QList<QVariant>{QString(), true}));
+    QCOMPARE(reports.at(1), (QList<QVariant>{QString(), false}));
+    QCOMPARE(states.count(), 0);
+    QCOMPARE(updates.count(), 0);
+    QCOMPARE(hints.count(), 0);
+    QCOMPARE(data->imageData(), edited);
+
+    m_window->sendData();
+    QCOMPARE(hints.count(), 1);
+    QCOMPARE(hints.at(0), (QList<QVariant>{true, true}));
+    QVERIFY(m_sim.waitForEvent("received config"));
+    QCOMPARE(m_sim.dumpImage().mid(7, 1000), edited.mid(7, 1000));
 }
 
 void tst_MidiExchange::silentControllerStillReportsTheWrite()

@@ -32,6 +32,8 @@ private slots:
     void deviceTypeForPath();
     void portChanges_data();
     void portChanges();
+    void replugIsRemovalThenArrival_data();
+    void replugIsRemovalThenArrival();
     void watchRunsByItself();
     void stoppedWatchStaysQuiet();
     void probeReportsAnAttachedController_data();
@@ -98,6 +100,16 @@ void tst_DetectionDevice::portChanges_data()
         << QStringList{"keys:out"} << QStringList{} << QStringList{" -", " +"};
     QTest::newRow("a port of the same device comes along")
         << systemIn + QStringList{"system:midi_capture_2"} << systemOut << QStringList{" +"};
+    QTest::newRow("an output port alone arrives")
+        << systemIn << systemOut + QStringList{"keys:in"} << QStringList{" +"};
+    QTest::newRow("the controller's output port alone arrives")
+        << systemIn << systemOut + QStringList{kController + ":in"}
+        << QStringList{kController + " +"};
+    QTest::newRow("an output port alone leaves") << systemIn << QStringList{} << QStringList{" -"};
+    QTest::newRow("a client whose name begins like the controller's")
+        << systemIn + QStringList{kController + " II:out"} << systemOut << QStringList{" +"};
+    QTest::newRow("the controller's name as a port name")
+        << systemIn + QStringList{"bridge:" + kController} << systemOut << QStringList{" +"};
 }
 
 void tst_DetectionDevice::portChanges()
@@ -111,6 +123,35 @@ void tst_DetectionDevice::portChanges()
 
     m_backend.setInputPorts(inputs);
     m_backend.setOutputPorts(outputs);
+    detection.checkPorts();
+    detection.checkPorts();
+
+    QCOMPARE(signalsOf(spy), reported);
+}
+
+void tst_DetectionDevice::replugIsRemovalThenArrival_data()
+{
+    QTest::addColumn<QString>("client");
+    QTest::addColumn<QStringList>("reported");
+
+    QTest::newRow("controller") << kController
+                                << QStringList{kController + " -", kController + " +"};
+    QTest::newRow("a device with an output port only") << "keys" << QStringList{" -", " +"};
+    QTest::newRow("a device that is not listed") << "absent" << QStringList{};
+}
+
+void tst_DetectionDevice::replugIsRemovalThenArrival()
+{
+    QFETCH(QString, client);
+    QFETCH(QStringList, reported);
+    m_backend.setInputPorts({"system:midi_capture_1", kController + ":out"});
+    m_backend.setOutputPorts({"system:midi_playback_1", kController + ":in", "keys:in"});
+    DetectionDevice detection(m_backend);
+    detection.stopWatching();
+    QSignalSpy spy(&detection, &DetectionDevice::s_devTypeAndState);
+
+    // Gone and back between two looks: the same names under new identities.
+    m_backend.replugClient(client);
     detection.checkPorts();
     detection.checkPorts();
 

@@ -1,3 +1,5 @@
+#include "app/AppSettings.h"
+#include "midi/DetectionDevice.h"
 #include "midi/DeviceExchange.h"
 #include "midi/DeviceWarning.h"
 #include "midi/FakeMidiBackend.h"
@@ -6,6 +8,7 @@
 #include "support/MessageCapture.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <thread>
 
@@ -13,6 +16,7 @@ namespace {
 
 const QString kController = QStringLiteral("Kalvor Quintrel M70");
 const int kImageSize = 1008;
+const QByteArray kConfigurationRequest = bytes({0xF0, 0x02, 0, 0, 0, 0x20, 0x6F, 0xF7});
 
 // A configuration reply as the controller sends it: header, settings 7 to 1006, end byte.
 QByteArray deviceReply(int length, int byte2 = 0, int byte3 = 0)
@@ -24,6 +28,18 @@ QByteArray deviceReply(int length, int byte2 = 0, int byte3 = 0)
     reply.replace(0, qMin(length, header.size()), header.left(length));
     reply[length - 1] = char(0xF7);
     return reply;
+}
+
+// The states reported, with repeats of the same state in a row counted once.
+QList<bool> stateChanges(const QSignalSpy& spy)
+{
+    QList<bool> states;
+    for (const QList<QVariant>& arguments : spy) {
+        const bool state = arguments.at(0).toBool();
+        if (states.isEmpty() || states.last() != state)
+            states << state;
+    }
+    return states;
 }
 
 QByteArray serialMessage(const QByteArray& text)
@@ -49,6 +65,7 @@ class tst_DeviceExchange : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -64,8 +81,11 @@ private slots:
 
     void requests_data();
     void requests();
+    void configurationWriteAfterDeviceReply_data();
     void configurationWriteAfterDeviceReply();
     void configurationWriteAfterPresetLoad();
+    void statusByteInsideTheWriteIsNotSent_data();
+    void statusByteInsideTheWriteIsNotSent();
     void exchangesWithoutControllerFail();
     void occupiedPortsWarnAndFail();
 
@@ -73,17 +93,28 @@ private slots:
     void arrivalWithTwoControllersListed();
     void arrivalWithoutControllerChangesNothing();
     void removalOfTheController();
-    void removalOfAnotherDevice();
+    void anotherDeviceComingAndGoingChangesNothing_data();
+    void anotherDeviceComingAndGoingChangesNothing();
+    void quickReplugReconnects();
     void indexesKeepTheirValue();
 
 private:
     void plugController();
+    std::unique_ptr<DetectionDevice> watchPorts();
 
+    QTemporaryDir m_settingsDir;
     FakeMidiBackend m_backend;
     DataManagement* m_data = nullptr;
     DeviceExchange* m_exchange = nullptr;
     int m_warnings = 0;
 };
+
+void tst_DeviceExchange::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_settingsDir.isValid());
+    AppSettings::setFilePath(m_settingsDir.filePath("settings.ini"));
+}
 
 void tst_DeviceExchange::init()
 {
@@ -110,6 +141,17 @@ void tst_DeviceExchange::plugController()
     m_exchange->onDevArrivalOrRemove(kController, true);
     QVERIFY(m_exchange->isConnected());
     m_backend.clearSentMessages();
+}
+
+// The presence monitor over the same fake MIDI system, feeding the exchange as MainWindow
+// does; it polls only when the test calls checkPorts().
+std::unique_ptr<DetectionDevice> tst_DeviceExchange::watchPorts()
+{
+    auto detection = std::make_unique<DetectionDevice>(m_backend);
+    detection->stopWatching();
+    connect(detection.get(), &DetectionDevice::s_devTypeAndState, m_exchange,
+            &DeviceExchange::onDevArrivalOrRemove);
+    return detection;
 }
 
 void tst_DeviceExchange::configurationReply_data()
@@ -237,20 +279,21 @@ void tst_DeviceExchange::receivedMessagesReachTheParserQueued()
     QThread* parsedOn = nullptr;
     connect(m_data, &DataManagement::s_updateDate, this,
             [&parsedOn] { parsedOn = QThread::currentThread(); });
-    QByteArray reply = deviceReply(kImageSize);
-    const QByteArray sent = reply;
+    const QByteArray reply = deviceReply(kImageSize);
+    QByteArray reusedBuffer;
 
     // As the MIDI driver does: deliver on its own thread, then reuse the buffer.
-    std::thread driver([this, &reply] {
+    std::thread driver([this, &reply, &reusedBuffer] {
         m_backend.deliver(reply);
-        reply.fill('\x55');
+        reusedBuffer = m_backend.reuseDriverBuffer('\x55');
     });
     driver.join();
+    QCOMPARE(reusedBuffer, QByteArray(kImageSize, '\x55'));
     QVERIFY(!parsedOn);
 
     QTRY_VERIFY(parsedOn);
     QCOMPARE(parsedOn, QThread::currentThread());
-    QCOMPARE(m_data->imageData().left(kImageSize - 1), sent.left(kImageSize - 1));
+    QCOMPARE(m_data->imageData().left(kImageSize - 1), reply.left(kImageSize - 1));
 }
 
 void tst_DeviceExchange::requests_data()
@@ -288,11 +331,26 @@ void tst_DeviceExchange::requests()
         QCOMPARE(hintSpy.at(0), (QList<QVariant>{false, true}));
 }
 
+void tst_DeviceExchange::configurationWriteAfterDeviceReply_data()
+{
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<QByteArray>("header");
+
+    QTest::newRow("bytes 2 and 3 are the image's")
+        << deviceReply(kImageSize, 0x11, 0x22) << bytes({0xF0, 0x01, 0x11, 0x22, 0x00, 0x20, 0x6F});
+    // Start, command and signature are stamped whatever the image holds there.
+    QTest::newRow("every stamped header byte differs in the image")
+        << deviceReply(kImageSize, 0x33, 0x44)
+               .replace(0, 7, bytes({0x99, 0x7F, 0x33, 0x44, 0x7E, 0x7D, 0x7C}))
+        << bytes({0xF0, 0x01, 0x33, 0x44, 0x00, 0x20, 0x6F});
+}
+
 void tst_DeviceExchange::configurationWriteAfterDeviceReply()
 {
+    QFETCH(QByteArray, image);
+    QFETCH(QByteArray, header);
     plugController();
-    const QByteArray reply = deviceReply(kImageSize, 0x11, 0x22);
-    m_exchange->parseMidiData(reply);
+    m_data->loadDeviceData(image.constData(), image.size());
     QSignalSpy hintSpy(m_exchange, &DeviceExchange::showHint);
 
     m_exchange->sendData();
@@ -300,8 +358,8 @@ void tst_DeviceExchange::configurationWriteAfterDeviceReply()
     QCOMPARE(m_backend.sentMessages().size(), 1);
     const QByteArray write = m_backend.sentMessages().at(0);
     QCOMPARE(write.size(), kImageSize);
-    QCOMPARE(write.left(7), bytes({0xF0, 0x01, 0x11, 0x22, 0x00, 0x20, 0x6F}));
-    QCOMPARE(write.mid(7, 1000), reply.mid(7, 1000));
+    QCOMPARE(write.left(7), header);
+    QCOMPARE(write.mid(7, 1000), image.mid(7, 1000));
     QCOMPARE(quint8(write.at(1007)), quint8(0xF7));
     QCOMPARE(hintSpy.count(), 1);
     QCOMPARE(hintSpy.at(0), (QList<QVariant>{true, true}));
@@ -323,6 +381,43 @@ void tst_DeviceExchange::configurationWriteAfterPresetLoad()
     QCOMPARE(write.left(7), bytes({0xF0, 0x01, 0x00, 0x00, 0x00, 0x20, 0x6F}));
     QCOMPARE(write.mid(7, 1000), record.mid(10, 1000));
     QCOMPARE(quint8(write.at(1007)), quint8(0xF7));
+}
+
+void tst_DeviceExchange::statusByteInsideTheWriteIsNotSent_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("value");
+
+    QTest::newRow("byte 2") << 2 << 0x80;
+    QTest::newRow("byte 3") << 3 << 0xFF;
+    QTest::newRow("first setting") << 7 << 0x80;
+    QTest::newRow("a setting in the middle") << 500 << 0xC3;
+    QTest::newRow("an end byte before the end") << 1006 << 0xF7;
+}
+
+void tst_DeviceExchange::statusByteInsideTheWriteIsNotSent()
+{
+    QFETCH(int, offset);
+    QFETCH(int, value);
+    plugController();
+    QByteArray image = deviceReply(kImageSize);
+    image[offset] = char(value);
+    // A status byte further on is not the one reported.
+    if (offset < 1006)
+        image[1006] = char(0x90);
+    m_data->loadDeviceData(image.constData(), image.size());
+    QSignalSpy hintSpy(m_exchange, &DeviceExchange::showHint);
+    MessageCapture capture;
+
+    m_exchange->sendData();
+
+    QVERIFY(m_backend.sentMessages().isEmpty());
+    QCOMPARE(hintSpy.count(), 1);
+    QCOMPARE(hintSpy.at(0), (QList<QVariant>{true, false}));
+    const QString expected = QString("configuration write not sent: status byte %1 at offset %2")
+                                 .arg(value, 2, 16, QChar('0'))
+                                 .arg(offset);
+    QCOMPARE(capture.lines(QtWarningMsg), QStringList{expected});
 }
 
 void tst_DeviceExchange::exchangesWithoutControllerFail()
@@ -395,7 +490,7 @@ void tst_DeviceExchange::arrivalWithTwoControllersListed()
     QSignalSpy stateSpy(m_exchange, &DeviceExchange::devStateChanged);
     const int opensBefore = m_backend.inputOpenCount();
 
-    m_exchange->onDevArrivalOrRemove(QString(), true);
+    m_exchange->onDevArrivalOrRemove(kController, true);
 
     QCOMPARE(stateSpy.count(), 2);
     QCOMPARE(m_backend.sentMessages().size(), 2);
@@ -439,30 +534,86 @@ void tst_DeviceExchange::removalOfTheController()
     QCOMPARE(stateSpy.at(0).at(0).toBool(), false);
 }
 
-void tst_DeviceExchange::removalOfAnotherDevice()
+void tst_DeviceExchange::anotherDeviceComingAndGoingChangesNothing_data()
+{
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QStringList>("outputs");
+
+    QTest::newRow("a program with input and output ports")
+        << QStringList{"a2j:Midi Through [14] (capture): Midi Through Port-0"}
+        << QStringList{"a2j:Midi Through [14] (playback): Midi Through Port-0"};
+    QTest::newRow("a program with an output port only")
+        << QStringList{} << QStringList{"Virtual Keyboard:in"};
+    QTest::newRow("a name that begins like the controller's")
+        << QStringList{kController + " II:out"} << QStringList{kController + " II:in"};
+    QTest::newRow("the controller's name as a port name")
+        << QStringList{"bridge:" + kController} << QStringList{};
+}
+
+void tst_DeviceExchange::anotherDeviceComingAndGoingChangesNothing()
+{
+    QFETCH(QStringList, inputs);
+    QFETCH(QStringList, outputs);
+    plugController();
+    const std::unique_ptr<DetectionDevice> detection = watchPorts();
+    const QByteArray edited = deviceReply(kImageSize, 0x11, 0x22);
+    m_data->loadDeviceData(edited.constData(), edited.size());
+    const QStringList controllerIn = m_backend.inputPortNames().values();
+    const QStringList controllerOut = m_backend.outputPortNames().values();
+    const int inputOpens = m_backend.inputOpenCount();
+    const int outputOpens = m_backend.outputOpenCount();
+    QSignalSpy reports(detection.get(), &DetectionDevice::s_devTypeAndState);
+    QSignalSpy stateSpy(m_exchange, &DeviceExchange::devStateChanged);
+    QSignalSpy hintSpy(m_exchange, &DeviceExchange::showHint);
+
+    m_backend.setInputPorts(inputs + controllerIn);
+    m_backend.setOutputPorts(controllerOut + outputs);
+    detection->checkPorts();
+    m_backend.setInputPorts(controllerIn);
+    m_backend.setOutputPorts(controllerOut);
+    detection->checkPorts();
+
+    QCOMPARE(reports.count(), 2);
+    QVERIFY(m_exchange->isConnected());
+    QVERIFY(m_exchange->isInputOpen());
+    QVERIFY(m_exchange->isOutputOpen());
+    QCOMPARE(m_backend.inputOpenCount(), inputOpens);
+    QCOMPARE(m_backend.outputOpenCount(), outputOpens);
+    QVERIFY(m_backend.sentMessages().isEmpty());
+    QCOMPARE(stateSpy.count(), 0);
+    QCOMPARE(hintSpy.count(), 0);
+    QCOMPARE(m_data->imageData().left(kImageSize - 1), edited.left(kImageSize - 1));
+
+    // The controller's ports still carry the next exchange.
+    m_exchange->sendData();
+    QCOMPARE(hintSpy.count(), 1);
+    QCOMPARE(hintSpy.at(0), (QList<QVariant>{true, true}));
+}
+
+void tst_DeviceExchange::quickReplugReconnects()
 {
     plugController();
-    m_backend.setInputPorts({kController + ":out"});
-    m_backend.setOutputPorts({kController + ":in"});
+    const std::unique_ptr<DetectionDevice> detection = watchPorts();
+    const int inputOpens = m_backend.inputOpenCount();
+    const int outputOpens = m_backend.outputOpenCount();
     QSignalSpy stateSpy(m_exchange, &DeviceExchange::devStateChanged);
+    QSignalSpy hintSpy(m_exchange, &DeviceExchange::showHint);
 
-    m_exchange->onDevArrivalOrRemove(QString(), false);
+    // Gone and back between two looks, under the same port names.
+    m_backend.replugClient(kController);
+    detection->checkPorts();
 
-    // Every removal closes the controller's ports; with the controller still listed the
-    // state is reported once for it and once after the scan.
-    QVERIFY(!m_exchange->isConnected());
-    QVERIFY(!m_exchange->isInputOpen());
-    QVERIFY(!m_exchange->isOutputOpen());
-    QCOMPARE(stateSpy.count(), 2);
-    QCOMPARE(stateSpy.at(0).at(0).toBool(), false);
-    QCOMPARE(stateSpy.at(1).at(0).toBool(), false);
-
-    // Another arrival connects again and reads the configuration anew.
-    m_exchange->onDevArrivalOrRemove(QString(), true);
+    QCOMPARE(stateChanges(stateSpy), (QList<bool>{false, true}));
     QVERIFY(m_exchange->isConnected());
-    QCOMPARE(m_exchange->inDevIndex(), 0);
-    QCOMPARE(m_exchange->outDevIndex(), 0);
-    QCOMPARE(m_backend.sentMessages().size(), 1);
+    QVERIFY(m_exchange->isInputOpen());
+    QVERIFY(m_exchange->isOutputOpen());
+    QCOMPARE(m_backend.inputOpenCount(), inputOpens + 1);
+    QCOMPARE(m_backend.outputOpenCount(), outputOpens + 1);
+    QCOMPARE(m_backend.openInputs(), 1);
+    QCOMPARE(m_backend.openOutputs(), 1);
+    QCOMPARE(m_backend.sentMessages(), QList<QByteArray>{kConfigurationRequest});
+    QCOMPARE(hintSpy.count(), 1);
+    QCOMPARE(hintSpy.at(0), (QList<QVariant>{false, true}));
 }
 
 void tst_DeviceExchange::indexesKeepTheirValue()

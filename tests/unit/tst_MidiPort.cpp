@@ -2,19 +2,31 @@
 #include "midi/MidiDeviceList.h"
 #include "midi/MidiInPort.h"
 #include "midi/MidiOutPort.h"
+#include "midi/SysExQueue.h"
 #include "support/Bytes.h"
 #include "support/MessageCapture.h"
 
 #include <QtTest>
+#include <chrono>
 
 namespace {
 
 const QString kController = QStringLiteral("Kalvor Quintrel M70");
 
+qint64 steadyNanoseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Delivered last, so that its arrival shows that everything before it has been handed over.
+const QByteArray kSentinel = QByteArray::fromHex("f07e7ef7");
+
 } // namespace
 
 /// The rules of the two ports over a fake MIDI system: they open once, close quietly, never
-/// write while closed, and pass on only system-exclusive messages, each as a copy.
+/// write while closed, and pass on only system-exclusive messages, each as a copy, on the
+/// port's own thread.
 class tst_MidiPort : public QObject
 {
     Q_OBJECT
@@ -31,6 +43,8 @@ private slots:
     void onlySystemExclusiveReachesTheReceiver();
     void receiverGetsACopy();
     void noDeliveryAfterClose();
+    void overflowDropsAndIsReported();
+    void arrivalTimeIsTakenOffTheDriver();
 
 private:
     FakeMidiBackend m_backend;
@@ -184,8 +198,12 @@ void tst_MidiPort::onlySystemExclusiveReachesTheReceiver()
     QVERIFY(in.open(1, [&messages](const QByteArray& m) { messages << m; }));
 
     m_backend.deliver(message);
+    m_backend.deliver(kSentinel);
 
-    QCOMPARE(messages, received ? QList<QByteArray>{message} : QList<QByteArray>{});
+    QTRY_VERIFY(messages.contains(kSentinel));
+    const QList<QByteArray> expected =
+        received ? QList<QByteArray>{message, kSentinel} : QList<QByteArray>{kSentinel};
+    QCOMPARE(messages, expected);
 }
 
 void tst_MidiPort::receiverGetsACopy()
@@ -193,27 +211,90 @@ void tst_MidiPort::receiverGetsACopy()
     MidiInPort in(m_backend);
     QByteArray received;
     QVERIFY(in.open(1, [&received](const QByteArray& m) { received = m; }));
-    QByteArray driverBuffer = bytes({0xF0, 0x06, 0, 0, 0, 0x20, 0x6F, 'K', 'Q', 0xF7});
-    const QByteArray original = driverBuffer;
+    const QByteArray original = bytes({0xF0, 0x06, 0, 0, 0, 0x20, 0x6F, 'K', 'Q', 0xF7});
 
-    m_backend.deliver(driverBuffer);
-    // The driver fills its buffer with the next message.
-    driverBuffer.fill('\x55');
+    m_backend.deliver(original);
+    // The driver fills the buffer it handed out with the next message.
+    QCOMPARE(m_backend.reuseDriverBuffer('\x55'), QByteArray(original.size(), '\x55'));
 
+    QTRY_VERIFY(!received.isEmpty());
     QCOMPARE(received, original);
 }
 
 void tst_MidiPort::noDeliveryAfterClose()
 {
     MidiInPort in(m_backend);
-    int calls = 0;
-    QVERIFY(in.open(1, [&calls](const QByteArray&) { ++calls; }));
-    in.close();
-
+    QList<QByteArray> beforeClose;
+    QVERIFY(in.open(1, [&beforeClose](const QByteArray& m) { beforeClose << m; }));
+    // Received, but not yet handed over when the port closes.
     m_backend.deliver(bytes({0xF0, 0x02, 0xF7}));
-
-    QCOMPARE(calls, 0);
+    in.close();
+    m_backend.deliver(bytes({0xF0, 0x04, 0xF7}));
     QCOMPARE(m_backend.openInputs(), 0);
+
+    QList<QByteArray> afterReopen;
+    QVERIFY(in.open(1, [&afterReopen](const QByteArray& m) { afterReopen << m; }));
+    m_backend.deliver(kSentinel);
+
+    QTRY_VERIFY(!afterReopen.isEmpty());
+    QCOMPARE(afterReopen, QList<QByteArray>{kSentinel});
+    QVERIFY(beforeClose.isEmpty());
+}
+
+void tst_MidiPort::overflowDropsAndIsReported()
+{
+    MidiInPort in(m_backend);
+    QList<QByteArray> messages;
+    QVERIFY(in.open(1, [&messages](const QByteArray& m) { messages << m; }));
+    const int length = 1008;
+    const int fitting = int(SysExQueue::kCapacity / (length + SysExQueue::kEntryOverhead));
+    const int dropped = 5;
+    QList<QByteArray> sent;
+    for (int i = 0; i < fitting + dropped; ++i) {
+        QByteArray message(length, char(i));
+        message[0] = char(0xF0);
+        message[length - 1] = char(0xF7);
+        sent << message;
+    }
+    MessageCapture capture;
+
+    // All of them arrive before the port's thread gets to take any.
+    for (const QByteArray& message : qAsConst(sent))
+        m_backend.deliver(message);
+
+    QTRY_COMPARE(messages.size(), fitting);
+    QCOMPARE(messages, sent.mid(0, fitting));
+    QCOMPARE(capture.lines(QtWarningMsg),
+             QStringList{QString("MIDI input: %1 system-exclusive messages dropped, the receive "
+                                 "queue was full")
+                             .arg(dropped)});
+
+    // Once taken, the queue has room again.
+    m_backend.deliver(kSentinel);
+    QTRY_COMPARE(messages.size(), fitting + 1);
+    QCOMPARE(messages.last(), kSentinel);
+    QCOMPARE(capture.lines(QtWarningMsg).size(), 1);
+}
+
+void tst_MidiPort::arrivalTimeIsTakenOffTheDriver()
+{
+    MidiInPort in(m_backend);
+    qint64 arrivedAt = 0;
+    qint64 handedOverAt = 0;
+    const MidiInPort::TimedReceiver receiver = [&](const QByteArray&, qint64 at) {
+        arrivedAt = at;
+        handedOverAt = steadyNanoseconds();
+    };
+    QVERIFY(in.open(1, receiver));
+
+    const qint64 before = steadyNanoseconds();
+    m_backend.deliver(kSentinel);
+    const qint64 after = steadyNanoseconds();
+
+    QTRY_VERIFY(arrivedAt != 0);
+    QVERIFY(arrivedAt >= before);
+    QVERIFY(arrivedAt <= after);
+    QVERIFY(handedOverAt > after);
 }
 
 QTEST_GUILESS_MAIN(tst_MidiPort)
