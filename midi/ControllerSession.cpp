@@ -1,0 +1,255 @@
+#include "midi/ControllerSession.h"
+
+#include "midi/SysExMessages.h"
+
+#include <QDebug>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+
+namespace {
+
+constexpr int VersionOffset = 5;
+constexpr int SerialOffset = 7;
+constexpr int SerialMaxBytes = 13;
+
+char commandOf(const QByteArray& message)
+{
+    return message.size() > 1 ? message.at(1) : '\0';
+}
+
+QString textUpToZero(const QByteArray& bytes)
+{
+    const int zero = bytes.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+}
+
+// The bytes of a reply before its end byte, so that a short reply never lends its F7 to a
+// version number or a serial number.
+QByteArray body(const QByteArray& message)
+{
+    return message.endsWith(char(0xF7)) ? message.chopped(1) : message;
+}
+
+QList<QPair<int, QString>> controllerPorts(const QMap<int, QString>& ports)
+{
+    QList<QPair<int, QString>> found;
+    for (auto it = ports.cbegin(); it != ports.cend(); ++it) {
+        if (MidiBackend::clientNameOf(it.value()) == ControllerSession::controllerName())
+            found.append({it.key(), it.value()});
+    }
+    return found;
+}
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+QString ControllerSession::controllerName()
+{
+    return QStringLiteral("Kalvor Quintrel M70");
+}
+
+QString ControllerSession::Identity::versionText() const
+{
+    return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(patch);
+}
+
+QList<ControllerSession::Ports> ControllerSession::findControllers(MidiBackend& backend)
+{
+    const auto inputs = controllerPorts(backend.inputPortNames());
+    const auto outputs = controllerPorts(backend.outputPortNames());
+    QList<Ports> controllers;
+    for (int i = 0; i < qMin(inputs.size(), outputs.size()); ++i)
+        controllers.append(
+            {inputs.at(i).first, inputs.at(i).second, outputs.at(i).first, outputs.at(i).second});
+    return controllers;
+}
+
+ControllerSession::ControllerSession(MidiBackend& backend) : m_midiIn(backend), m_midiOut(backend)
+{
+}
+
+ControllerSession::~ControllerSession()
+{
+    close();
+}
+
+qint64 ControllerSession::now()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool ControllerSession::open(const Ports& ports, QString* error)
+{
+    // The arrival time is the driver's, not the time the event loop got to the message: an
+    // answer that came in before a request was written may be handled only after it.
+    const MidiInPort::TimedReceiver receiver = [this](const QByteArray& message,
+                                                      qint64 arrivedAtNs) {
+        receive(message, arrivedAtNs);
+    };
+    if (!m_midiIn.open(ports.inputIndex, receiver, controllerName())) {
+        setError(error, QStringLiteral("cannot open the MIDI input \"%1\"").arg(ports.inputName));
+        return false;
+    }
+    if (!m_midiOut.open(ports.outputIndex, controllerName())) {
+        m_midiIn.close();
+        setError(error, QStringLiteral("cannot open the MIDI output \"%1\"").arg(ports.outputName));
+        return false;
+    }
+    return true;
+}
+
+void ControllerSession::close()
+{
+    m_midiIn.close();
+    m_midiOut.close();
+}
+
+bool ControllerSession::writeConfiguration(const QByteArray& image, QString* error)
+{
+    const QByteArray message = SysExMessages::configurationWrite(image);
+    if (!m_midiOut.sendLong(message.constData(), message.size())) {
+        setError(error, QStringLiteral("the configuration could not be written to the MIDI "
+                                       "output"));
+        return false;
+    }
+    return true;
+}
+
+bool ControllerSession::readConfiguration(int timeoutMs, QByteArray* image, QString* error)
+{
+    const qint64 deadline = now() + qint64(timeoutMs) * 1000000;
+    if (!writeRequest(SysExMessages::ConfigurationRequest, error))
+        return false;
+    if (!waitFor(Awaited::Configuration, deadline)) {
+        setError(error, QStringLiteral("the controller did not send its configuration within "
+                                       "%1 ms")
+                            .arg(timeoutMs));
+        return false;
+    }
+    if (m_answer.size() != SysExMessages::kImageSize) {
+        setError(error, QStringLiteral("the controller's configuration reply holds %1 bytes, "
+                                       "not %2")
+                            .arg(m_answer.size())
+                            .arg(SysExMessages::kImageSize));
+        return false;
+    }
+    if (image)
+        *image = m_answer;
+    return true;
+}
+
+bool ControllerSession::readIdentity(int timeoutMs, Identity* identity, QString* error)
+{
+    const qint64 deadline = now() + qint64(timeoutMs) * 1000000;
+    if (!writeRequest(SysExMessages::VersionRequest, error))
+        return false;
+    // Ends with the serial number, or at the deadline with the version alone.
+    waitFor(Awaited::Version, deadline);
+    if (m_answer.isEmpty()) {
+        setError(error, QStringLiteral("the controller did not send its firmware version "
+                                       "within %1 ms")
+                            .arg(timeoutMs));
+        return false;
+    }
+    Identity found;
+    // Numbers missing from a short reply count as 0.
+    const QByteArray version = body(m_answer).mid(VersionOffset, 3).leftJustified(3, '\0');
+    found.major = quint8(version.at(0));
+    found.minor = quint8(version.at(1));
+    found.patch = quint8(version.at(2));
+    found.serial = textUpToZero(body(m_serialAnswer).mid(SerialOffset, SerialMaxBytes));
+    if (identity)
+        *identity = found;
+    return true;
+}
+
+bool ControllerSession::writeRequest(char command, QString* error)
+{
+    const QByteArray request = SysExMessages::request(SysExMessages::Command(command));
+    // Taken before the write: an answer may come back before sendLong returns.
+    m_requestWrittenAt = now();
+    if (!m_midiOut.sendLong(request.constData(), request.size())) {
+        setError(error, QStringLiteral("the request could not be written to the MIDI output"));
+        return false;
+    }
+    return true;
+}
+
+bool ControllerSession::waitFor(Awaited awaited, qint64 deadline)
+{
+    m_answer.clear();
+    m_serialAnswer.clear();
+    const qint64 remainingMs = (deadline - now()) / 1000000;
+    if (remainingMs <= 0)
+        return false;
+    m_awaited = awaited;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(int(remainingMs));
+    m_waiting = &loop;
+    loop.exec();
+    m_waiting = nullptr;
+    const bool answered = m_awaited == Awaited::Nothing;
+    m_awaited = Awaited::Nothing;
+    return answered;
+}
+
+void ControllerSession::receive(const QByteArray& message, qint64 receivedAt)
+{
+    if (!isAnswer(message, receivedAt)) {
+        logIgnored(message);
+        return;
+    }
+    // The serial number follows the version at once, often in the same wake-up: it is
+    // awaited from the moment the version is in.
+    if (m_awaited == Awaited::Version) {
+        m_answer = message;
+        m_awaited = Awaited::SerialAfterVersion;
+        return;
+    }
+    if (m_awaited == Awaited::SerialAfterVersion)
+        m_serialAnswer = message;
+    else
+        m_answer = message;
+    m_awaited = Awaited::Nothing;
+    if (m_waiting)
+        m_waiting->quit();
+}
+
+bool ControllerSession::isAnswer(const QByteArray& message, qint64 receivedAt) const
+{
+    if (receivedAt < m_requestWrittenAt)
+        return false;
+    switch (m_awaited) {
+    case Awaited::Configuration:
+        return commandOf(message) == SysExMessages::ConfigurationRequest;
+    case Awaited::Version:
+        return commandOf(message) == SysExMessages::VersionRequest;
+    case Awaited::SerialAfterVersion:
+        return commandOf(message) == SysExMessages::SerialNumberReply;
+    case Awaited::Nothing:
+        break;
+    }
+    return false;
+}
+
+void ControllerSession::logIgnored(const QByteArray& message) const
+{
+    const char command = commandOf(message);
+    if (command == SysExMessages::ConfigurationRequest)
+        qInfo() << "ignored a configuration reply this program did not ask for (an answer to "
+                   "another program, or one that came too late)";
+    else
+        qInfo().noquote() << QStringLiteral("ignored a message of %1 bytes with command %2")
+                                 .arg(message.size())
+                                 .arg(int(quint8(command)), 2, 16, QLatin1Char('0'));
+}

@@ -1,0 +1,191 @@
+#include "midi/ControllerSession.h"
+#include "midi/FakeMidiBackend.h"
+#include "midi/SysExMessages.h"
+#include "support/MessageCapture.h"
+
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString ControllerIn = "Kalvor Quintrel M70:in";
+const QString ControllerOut = "Kalvor Quintrel M70:out";
+const int TimeoutMs = 2000;
+
+/// A configuration reply whose settings bytes all hold `fill`.
+QByteArray configurationReply(char fill)
+{
+    QByteArray reply = QByteArray::fromHex("f002000000206f") + QByteArray(1000, fill);
+    return reply + char(0xF7);
+}
+
+QByteArray versionReply(int major, int minor, int patch)
+{
+    QByteArray reply = QByteArray::fromHex("f004000000");
+    return reply + char(major) + char(minor) + char(patch) + char(0xF7);
+}
+
+QByteArray serialMessage(const QByteArray& serial)
+{
+    return QByteArray::fromHex("f006000000206f") + serial + QByteArray::fromHex("00f7");
+}
+
+} // namespace
+
+/// The command-line program's own request and answer matching, over a MIDI system in memory.
+class tst_ControllerSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+
+    void controllersArePairedByName();
+    void takesTheAnswerToItsOwnRequest();
+    void answersOfAnotherKindAreIgnored();
+    void silentControllerTimesOut();
+    void shortConfigurationReplyIsAFault();
+    void identityIsVersionAndSerial();
+    void identityWithoutSerial();
+    void writeIsTheStampedImage();
+
+private:
+    /// Delivers the messages one after the other once the session waits.
+    void deliverWhileWaiting(const QList<QByteArray>& messages);
+    ControllerSession::Ports onlyController();
+
+    FakeMidiBackend m_backend;
+};
+
+void tst_ControllerSession::init()
+{
+    m_backend.setInputPorts({ControllerOut});
+    m_backend.setOutputPorts({ControllerIn});
+    m_backend.clearSentMessages();
+}
+
+void tst_ControllerSession::deliverWhileWaiting(const QList<QByteArray>& messages)
+{
+    QTimer::singleShot(0, this, [this, messages] {
+        for (const QByteArray& message : messages)
+            m_backend.deliver(message);
+    });
+}
+
+ControllerSession::Ports tst_ControllerSession::onlyController()
+{
+    const QList<ControllerSession::Ports> controllers =
+        ControllerSession::findControllers(m_backend);
+    return controllers.value(0);
+}
+
+void tst_ControllerSession::controllersArePairedByName()
+{
+    m_backend.setInputPorts({"Synth:out", ControllerOut + " 20:1", "Kalvor Quintrel M70x:out"});
+    m_backend.setOutputPorts({ControllerIn, "Synth:in"});
+    const QList<ControllerSession::Ports> controllers =
+        ControllerSession::findControllers(m_backend);
+    QCOMPARE(controllers.size(), 1);
+    QCOMPARE(controllers.first().inputIndex, 1);
+    QCOMPARE(controllers.first().inputName, ControllerOut + " 20:1");
+    QCOMPARE(controllers.first().outputIndex, 0);
+    QCOMPARE(controllers.first().outputName, ControllerIn);
+}
+
+// Another program's answer that came in before this program's request is not taken for the
+// answer to it, though it is handled only while the session waits.
+void tst_ControllerSession::takesTheAnswerToItsOwnRequest()
+{
+    MessageCapture log;
+    ControllerSession session(m_backend);
+    QString error;
+    QVERIFY(session.open(onlyController(), &error));
+    m_backend.deliver(configurationReply(0x11));
+    deliverWhileWaiting({configurationReply(0x22)});
+
+    QByteArray image;
+    QVERIFY2(session.readConfiguration(TimeoutMs, &image, &error), qPrintable(error));
+
+    QCOMPARE(image, configurationReply(0x22));
+    QCOMPARE(m_backend.sentMessages(),
+             QList<QByteArray>{SysExMessages::request(SysExMessages::ConfigurationRequest)});
+    QCOMPARE(log.lines(QtInfoMsg).size(), 1);
+    QVERIFY(log.lines(QtInfoMsg).first().startsWith("ignored a configuration reply"));
+}
+
+void tst_ControllerSession::answersOfAnotherKindAreIgnored()
+{
+    ControllerSession session(m_backend);
+    QString error;
+    QVERIFY(session.open(onlyController(), &error));
+    deliverWhileWaiting({versionReply(1, 2, 3), serialMessage("X"), configurationReply(0x33)});
+
+    QByteArray image;
+    QVERIFY2(session.readConfiguration(TimeoutMs, &image, &error), qPrintable(error));
+    QCOMPARE(image, configurationReply(0x33));
+}
+
+void tst_ControllerSession::silentControllerTimesOut()
+{
+    ControllerSession session(m_backend);
+    QString error;
+    QVERIFY(session.open(onlyController(), &error));
+    QByteArray image = "untouched";
+    QVERIFY(!session.readConfiguration(100, &image, &error));
+    QCOMPARE(error, QString("the controller did not send its configuration within 100 ms"));
+    QCOMPARE(image, QByteArray("untouched"));
+}
+
+void tst_ControllerSession::shortConfigurationReplyIsAFault()
+{
+    ControllerSession session(m_backend);
+    QString error;
+    QVERIFY(session.open(onlyController(), &error));
+    deliverWhileWaiting({configurationReply(0x44).left(100) + char(0xF7)});
+    QByteArray image;
+    QVERIFY(!session.readConfiguration(TimeoutMs, &image, &error));
+    QCOMPARE(error, QString("the controller's configuration reply holds 101 bytes, not 1008"));
+}
+
+void tst_ControllerSession::identityIsVersionAndSerial()
+{
+    ControllerSession session(m_backend);
+    QString error;
+    QVERIFY(session.open(onlyController(), &error));
+    deliverWhileWaiting({configurationReply(0x55), versionReply(2, 5, 9), serialMessage("KQ-9")});
+
+    ControllerSession::Identity identity;
+    QVERIFY2(session.readIdentity(TimeoutMs, &identity, &error), qPrintable(error));
+    QCOMPARE(identity.versionText(), QString("2.5.9"));
+    QCOMPARE(identity.serial, QString("KQ-9"));
+    QCOMPARE(m_backend.sentMessages(),
+             QList<QByteArray>{SysExMessages::request(SysExMessages::VersionRequest)});
+}
+
+void tst_ControllerSession::identityWithoutSerial()
+{
+    ControllerSession session(m_backend);
+    QString error;
+    QVERIFY(session.open(onlyController(), &error));
+    deliverWhileWaiting({versionReply(3, 0, 1)});
+    ControllerSession::Identity identity;
+    QVERIFY(session.readIdentity(200, &identity, &error));
+    QCOMPARE(identity.versionText(), QString("3.0.1"));
+    QVERIFY(identity.serial.isEmpty());
+}
+
+void tst_ControllerSession::writeIsTheStampedImage()
+{
+    ControllerSession session(m_backend);
+    QString error;
+    QVERIFY(session.open(onlyController(), &error));
+    const QByteArray image(1008, 0x05);
+    QVERIFY(session.writeConfiguration(image, &error));
+    QCOMPARE(m_backend.sentMessages(), QList<QByteArray>{SysExMessages::configurationWrite(image)});
+
+    m_backend.setSendFails(true);
+    QVERIFY(!session.writeConfiguration(image, &error));
+    m_backend.setSendFails(false);
+}
+
+QTEST_GUILESS_MAIN(tst_ControllerSession)
+#include "tst_ControllerSession.moc"
