@@ -9,4 +9,5 @@ inline QString binDir() { return QStringLiteral(QUINTREL_BIN_DIR); }
 inline QString dataDir() { return QStringLiteral(QUINTREL_TEST_DATA_DIR); }
 inline QString editor() { return binDir() + QStringLiteral("/quintrel-editor"); }
 inline QString simulator() { return binDir() + QStringLiteral("/quintrel-sim"); }
+inline QString cli() { return binDir() + QStringLiteral("/quintrel-cli"); }
 } // namespace TestPaths

@@ -1,0 +1,315 @@
+#include "cli/CliCommands.h"
+
+#include "app/AppSettings.h"
+#include "midi/ControllerSession.h"
+#include "midi/RtMidiBackend.h"
+#include "model/ConfigImageLayout.h"
+#include "model/PresetFile.h"
+#include "model/PresetJson.h"
+#include "model/SettingNames.h"
+#include "model/SettingsDiff.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <cstdio>
+
+using Layout = ConfigImageLayout;
+
+namespace {
+
+void printResult(const QString& line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+}
+
+void printMessage(const QString& line)
+{
+    std::fputs(qPrintable(QStringLiteral("quintrel-cli: ") + line + QLatin1Char('\n')), stderr);
+}
+
+int fail(const QString& message)
+{
+    printMessage(message);
+    return CliCommands::Failed;
+}
+
+/// Replaces the file only once all of it is on disk, as the preset writer does.
+bool writeAtomically(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+/// The settings of a preset record in a configuration image (header and end byte zero), as
+/// the editor loads a preset.
+QByteArray imageOfRecord(const QByteArray& record)
+{
+    QByteArray image(Layout::ImageSize, '\0');
+    image.replace(Layout::SettingsBegin, Layout::SettingsSize,
+                  record.mid(PresetFile::SettingsOffset, Layout::SettingsSize)
+                      .leftJustified(Layout::SettingsSize, '\0'));
+    return image;
+}
+
+/// The first settings byte that no preset holds (a MIDI status byte), or -1.
+int firstStatusByte(const QByteArray& image)
+{
+    for (int offset = Layout::SettingsBegin; offset < Layout::SettingsEnd; ++offset) {
+        if (uchar(image.at(offset)) > 0x7F)
+            return offset;
+    }
+    return -1;
+}
+
+QString sentLine(const SettingsDiff::Difference& difference)
+{
+    const SettingNames::Setting& setting = *difference.setting;
+    return QStringLiteral("  %1: sent %2, controller holds %3")
+        .arg(setting.name, SettingNames::valueText(setting, difference.before),
+             SettingNames::valueText(setting, difference.after));
+}
+
+} // namespace
+
+CliCommands::CliCommands(const CliOptions& options) : m_options(options) {}
+
+// The session closes its ports before the backend goes.
+CliCommands::~CliCommands()
+{
+    m_session.reset();
+}
+
+int CliCommands::run()
+{
+    const QString& command = m_options.command;
+    if (command == QLatin1String("list"))
+        return list();
+    if (command == QLatin1String("get"))
+        return get();
+    if (command == QLatin1String("send"))
+        return send();
+    if (command == QLatin1String("diff"))
+        return diff();
+    if (command == QLatin1String("export"))
+        return exportJson();
+    return importJson();
+}
+
+RtMidiBackend& CliCommands::backend()
+{
+    if (!m_backend)
+        m_backend = std::make_unique<RtMidiBackend>(AppSettings().midiApi());
+    return *m_backend;
+}
+
+QString CliCommands::noControllerText()
+{
+    return QStringLiteral("no controller found: the MIDI system (%1) lists no ports of \"%2\"")
+        .arg(backend().apiName(), ControllerSession::controllerName());
+}
+
+int CliCommands::list()
+{
+    const QList<ControllerSession::Ports> controllers =
+        ControllerSession::findControllers(backend());
+    if (controllers.isEmpty())
+        return fail(noControllerText());
+    int status = Done;
+    for (int i = 0; i < controllers.size(); ++i) {
+        const ControllerSession::Ports& ports = controllers.at(i);
+        ControllerSession session(backend());
+        ControllerSession::Identity identity;
+        QString error;
+        if (!session.open(ports, &error) ||
+            !session.readIdentity(m_options.timeoutMs, &identity, &error)) {
+            printMessage(QStringLiteral("controller %1: %2").arg(i + 1).arg(error));
+            status = Failed;
+            continue;
+        }
+        const QString serial =
+            identity.serial.isEmpty() ? QStringLiteral("(none sent)") : identity.serial;
+        printResult(QStringLiteral("%1: firmware %2, serial %3, MIDI in \"%4\", MIDI out \"%5\"")
+                        .arg(i + 1)
+                        .arg(identity.versionText(), serial, ports.inputName, ports.outputName));
+    }
+    return status;
+}
+
+bool CliCommands::connectController()
+{
+    const QList<ControllerSession::Ports> controllers =
+        ControllerSession::findControllers(backend());
+    if (controllers.isEmpty()) {
+        printMessage(noControllerText());
+        return false;
+    }
+    m_session = std::make_unique<ControllerSession>(backend());
+    QString error;
+    if (!m_session->open(controllers.first(), &error)) {
+        printMessage(error);
+        return false;
+    }
+    return true;
+}
+
+bool CliCommands::readController(QByteArray* image)
+{
+    QString error;
+    if (!m_session->readConfiguration(m_options.timeoutMs, image, &error)) {
+        printMessage(error);
+        return false;
+    }
+    return true;
+}
+
+bool CliCommands::readPreset(const QString& path, QByteArray* image)
+{
+    QByteArray record;
+    QString reason;
+    if (!PresetFile::read(path, &record, &reason)) {
+        printMessage(QStringLiteral("cannot read %1: %2").arg(path, reason));
+        return false;
+    }
+    const qint64 size = QFileInfo(path).size();
+    if (size < PresetFile::SettingsOffset) {
+        printMessage(QStringLiteral("%1 is no preset: it holds %2 bytes, less than a preset's "
+                                    "tag")
+                         .arg(path)
+                         .arg(size));
+        return false;
+    }
+    if (size < PresetFile::RecordSize)
+        printMessage(QStringLiteral("%1 holds %2 bytes, %3 fewer than a preset; the settings "
+                                    "it lacks count as 0")
+                         .arg(path)
+                         .arg(size)
+                         .arg(PresetFile::RecordSize - size));
+    const QByteArray settings = imageOfRecord(record);
+    const int offset = firstStatusByte(settings);
+    if (offset >= 0) {
+        printMessage(QStringLiteral("%1 is damaged: %2 holds the byte %3, which no preset holds")
+                         .arg(path, SettingNames::at(offset)->name)
+                         .arg(uchar(settings.at(offset)), 2, 16, QLatin1Char('0')));
+        return false;
+    }
+    *image = settings;
+    return true;
+}
+
+int CliCommands::get()
+{
+    const QString& path = m_options.files.at(0);
+    QByteArray image;
+    if (!connectController() || !readController(&image))
+        return Failed;
+    QString reason;
+    if (!PresetFile::write(path, image, &reason))
+        return fail(QStringLiteral("cannot write %1: %2").arg(path, reason));
+    printResult(QStringLiteral("saved the controller's configuration in %1").arg(path));
+    return Done;
+}
+
+int CliCommands::send()
+{
+    const QString& path = m_options.files.at(0);
+    QByteArray image;
+    if (!readPreset(path, &image) || !connectController())
+        return Failed;
+    QString error;
+    if (!m_session->writeConfiguration(image, &error))
+        return fail(error);
+    if (!verifySent(image))
+        return Failed;
+    printResult(QStringLiteral("the controller holds every setting of %1").arg(path));
+    return Done;
+}
+
+bool CliCommands::verifySent(const QByteArray& sent)
+{
+    QVector<SettingsDiff::Difference> differences;
+    // A second read, should the first answer have been one to a request that another program
+    // wrote before this write and that crossed this program's own.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QByteArray held;
+        if (!readController(&held))
+            return false;
+        differences = SettingsDiff::compare(sent, held, SettingsDiff::KnobTypes::PitchBendAlike);
+        if (differences.isEmpty())
+            return true;
+    }
+    printMessage(differences.size() == 1
+                     ? QStringLiteral("the controller holds 1 setting other than it was sent:")
+                     : QStringLiteral("the controller holds %1 settings other than they were "
+                                      "sent:")
+                           .arg(differences.size()));
+    for (const SettingsDiff::Difference& difference : qAsConst(differences))
+        std::fputs(qPrintable(sentLine(difference) + QLatin1Char('\n')), stderr);
+    return false;
+}
+
+int CliCommands::diff()
+{
+    QByteArray before;
+    QByteArray after;
+    if (!readPreset(m_options.files.at(0), &before))
+        return Failed;
+    const bool withController = m_options.files.size() < 2;
+    if (withController ? !(connectController() && readController(&after))
+                       : !readPreset(m_options.files.at(1), &after))
+        return Failed;
+    const QVector<SettingsDiff::Difference> differences = SettingsDiff::compare(before, after);
+    for (const SettingsDiff::Difference& difference : differences)
+        printResult(difference.line());
+    return differences.isEmpty() ? Done : Failed;
+}
+
+int CliCommands::exportJson()
+{
+    const QString& path = m_options.files.at(0);
+    QByteArray image;
+    if (!readPreset(path, &image))
+        return Failed;
+    QString error;
+    const QByteArray json = PresetJson::toJson(image, &error);
+    if (json.isEmpty())
+        return fail(QStringLiteral("%1 cannot be exported: %2").arg(path, error));
+    if (m_options.output.isEmpty()) {
+        std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
+        return Done;
+    }
+    if (!writeAtomically(m_options.output, json, &error))
+        return fail(QStringLiteral("cannot write %1: %2").arg(m_options.output, error));
+    printResult(QStringLiteral("wrote %1").arg(m_options.output));
+    return Done;
+}
+
+int CliCommands::importJson()
+{
+    const QString& path = m_options.files.at(0);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    QByteArray image;
+    QStringList errors;
+    if (!PresetJson::fromJson(file.readAll(), &image, &errors)) {
+        printMessage(QStringLiteral("%1 is refused, nothing was written:").arg(path));
+        for (const QString& error : qAsConst(errors))
+            std::fputs(qPrintable(QStringLiteral("  ") + error + QLatin1Char('\n')), stderr);
+        return Failed;
+    }
+    QString reason;
+    if (!PresetFile::write(m_options.output, image, &reason))
+        return fail(QStringLiteral("cannot write %1: %2").arg(m_options.output, reason));
+    printResult(QStringLiteral("wrote %1").arg(m_options.output));
+    return Done;
+}

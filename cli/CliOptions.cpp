@@ -1,0 +1,250 @@
+#include "cli/CliOptions.h"
+
+#include "Version.h"
+
+#include <QVector>
+
+namespace {
+
+constexpr int MaxTimeoutMs = 3600 * 1000;
+
+enum class OutputOption
+{
+    None,
+    Optional,
+    Required
+};
+
+struct CommandInfo
+{
+    const char* name;
+    const char* usage;
+    int minFiles;
+    int maxFiles;
+    OutputOption output;
+    const char* description;
+};
+
+const QVector<CommandInfo>& commands()
+{
+    static const QVector<CommandInfo> table = {
+        {"list", "list", 0, 0, OutputOption::None,
+         "Lists the controllers present, one line each: its number, the firmware version and\n"
+         "serial number it reports, and its MIDI ports. Exit status 1 when there is none or\n"
+         "one does not answer in time.\n"},
+        {"get", "get FILE.stm", 1, 1, OutputOption::None,
+         "Reads the configuration from the controller into the preset file FILE.stm. The\n"
+         "file is replaced only once the whole preset is on disk, as the editor saves.\n"},
+        {"send", "send FILE.stm", 1, 1, OutputOption::None,
+         "Writes the preset FILE.stm to the controller, then reads the configuration back and\n"
+         "compares it with what was sent. Succeeds only when the controller holds every\n"
+         "setting; otherwise lists each setting it holds differently, by name. A knob type\n"
+         "stored as 1 or as 2 counts as the same (pitch bend), as the editor's knob page\n"
+         "treats them.\n"},
+        {"diff", "diff A.stm [B.stm]", 1, 2, OutputOption::None,
+         "Lists the settings that differ between the presets A.stm and B.stm or, without\n"
+         "B.stm, between A.stm and the configuration the controller holds; one line each,\n"
+         "the value in A first:\n"
+         "  bank B / pad 5 / note: 60 (C4) -> 62 (D4)\n"
+         "Exit status 0 when they are equal, 1 when they differ (or a file cannot be read).\n"},
+        {"export", "export FILE.stm [-o FILE.json]", 1, 1, OutputOption::Optional,
+         "Writes every setting of the preset FILE.stm as a JSON document, to FILE.json or\n"
+         "to standard output. The settings are grouped by the parts of their names\n"
+         "(\"bank B\": {\"pad 5\": {\"note\": 60, ...}}); notes are numbers with the note name\n"
+         "beside them, colours \"#rrggbb\", switches true or false, types and other choices\n"
+         "their labels, and \"formatVersion\" names the form. Importing the document gives\n"
+         "back the same preset, byte for byte.\n"},
+        {"import", "import FILE.json -o FILE.stm", 1, 1, OutputOption::Required,
+         "Reads a JSON document in the form export writes into the preset file FILE.stm.\n"
+         "Every setting must be there with a value in its range; the note names beside the\n"
+         "notes are not read. A document with a value out of range or of the wrong type, an\n"
+         "unknown key, a missing setting or no \"formatVersion\" is refused, each fault named\n"
+         "with what the setting allows, and nothing is written.\n"},
+    };
+    return table;
+}
+
+const CommandInfo* commandNamed(const QString& name)
+{
+    for (const CommandInfo& info : commands()) {
+        if (name == QLatin1String(info.name))
+            return &info;
+    }
+    return nullptr;
+}
+
+const char* const ProgramUsage =
+    "Usage: quintrel-cli [--settings FILE] [--timeout MS] [--verbose] COMMAND [ARGUMENTS]\n";
+
+const char* const CommonOptions =
+    "Options (before or after the command):\n"
+    "  --settings FILE  read the settings from FILE instead of the editor's settings.ini\n"
+    "  --timeout MS     wait at most MS milliseconds for each answer of the controller\n"
+    "                   (default 3000)\n"
+    "  --verbose        also write the MIDI link's diagnostics to standard error\n"
+    "  -h, --help       show this help; after a command, the command's help\n"
+    "  -v, --version    show the version\n";
+
+const char* const ProgramDescription =
+    "The Kalvor Quintrel M70 pad controller from a terminal: read, write and compare its\n"
+    "configuration, and keep it in preset files (.stm) or as JSON.\n"
+    "\n"
+    "Commands:\n"
+    "  list                            the controllers present: firmware, serial number, ports\n"
+    "  get FILE.stm                    read the controller's configuration into a preset\n"
+    "  send FILE.stm                   write a preset to the controller and check it holds it\n"
+    "  diff A.stm [B.stm]              the settings that differ between two presets, or\n"
+    "                                  between a preset and the controller\n"
+    "  export FILE.stm [-o FILE.json]  every setting of a preset as JSON\n"
+    "  import FILE.json -o FILE.stm    a JSON document back into a preset\n"
+    "  help [COMMAND]                  this help, or a command's\n"
+    "\n";
+
+const char* const ProgramNotes =
+    "\n"
+    "Exit status: 0 done; 1 the operation failed (no controller, no answer in time, a\n"
+    "mismatch, a file that cannot be read or written); 2 wrong usage. Results go to standard\n"
+    "output, messages to standard error.\n"
+    "\n"
+    "The MIDI system is the one the editor uses: Midi/Api in the settings (auto, alsa,\n"
+    "jack); the environment variable QUINTREL_MIDI_API overrides it.\n"
+    "\n"
+    "Beside the editor: quintrel-cli opens MIDI ports of its own, so it may run while the\n"
+    "editor is connected. The controller answers every program on its one output, so both\n"
+    "hear every answer, and each takes only the answers to its own requests: quintrel-cli\n"
+    "ignores an answer that came before its request or while it waits for none of that\n"
+    "kind, and the editor loads a configuration only when it asked for one, so a \"get\"\n"
+    "beside the editor leaves the editor's unsaved edits alone. A \"send\" changes the\n"
+    "controller under a running editor, which shows the new settings once it reads the\n"
+    "configuration again.\n";
+
+bool isFlag(const QString& argument, const char* shortForm, const char* longForm)
+{
+    return argument == QLatin1String(shortForm) || argument == QLatin1String(longForm);
+}
+
+} // namespace
+
+CliOptions CliOptions::parse(const QStringList& arguments)
+{
+    CliOptions options;
+    QStringList positional;
+    bool optionsEnded = false;
+    for (int i = 0; i < arguments.size() && options.error.isEmpty(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (optionsEnded || argument == QLatin1String("-") || !argument.startsWith('-'))
+            positional << argument;
+        else if (argument == QLatin1String("--"))
+            optionsEnded = true;
+        else if (!options.takeOption(arguments, &i))
+            options.error = QStringLiteral("unknown option \"%1\"").arg(argument);
+    }
+    if (!options.error.isEmpty())
+        return options;
+    if (!positional.isEmpty())
+        options.command = positional.takeFirst();
+    options.files = positional;
+    options.check();
+    return options;
+}
+
+bool CliOptions::takeOption(const QStringList& arguments, int* index)
+{
+    const QString& argument = arguments.at(*index);
+    if (isFlag(argument, "-h", "--help")) {
+        showHelp = true;
+        return true;
+    }
+    if (isFlag(argument, "-v", "--version")) {
+        showVersion = true;
+        return true;
+    }
+    if (argument == QLatin1String("--verbose")) {
+        verbose = true;
+        return true;
+    }
+    const QString name = argument.section(QLatin1Char('='), 0, 0);
+    const bool isOutput = isFlag(name, "-o", "--output");
+    if (!isOutput && name != QLatin1String("--settings") && name != QLatin1String("--timeout"))
+        return false;
+    QString value;
+    if (!takeValue(arguments, index, &value))
+        error = QStringLiteral("%1 needs a value").arg(name);
+    else if (isOutput)
+        output = value;
+    else if (name == QLatin1String("--settings"))
+        settingsFile = value;
+    else
+        setTimeout(value);
+    return true;
+}
+
+bool CliOptions::takeValue(const QStringList& arguments, int* index, QString* value)
+{
+    const QString& argument = arguments.at(*index);
+    if (argument.contains(QLatin1Char('='))) {
+        *value = argument.section(QLatin1Char('='), 1);
+        return true;
+    }
+    if (*index + 1 >= arguments.size())
+        return false;
+    *value = arguments.at(++*index);
+    return true;
+}
+
+void CliOptions::setTimeout(const QString& value)
+{
+    bool isNumber = false;
+    timeoutMs = value.toInt(&isNumber);
+    if (!isNumber || timeoutMs < 1 || timeoutMs > MaxTimeoutMs)
+        error = QStringLiteral("--timeout wants milliseconds from 1 to %1, not \"%2\"")
+                    .arg(MaxTimeoutMs)
+                    .arg(value);
+}
+
+void CliOptions::check()
+{
+    if (command == QLatin1String("help")) {
+        showHelp = true;
+        command = files.value(0);
+        if (files.size() > 1)
+            error = QStringLiteral("help takes at most one command");
+        files.clear();
+    }
+    if (!error.isEmpty() || (command.isEmpty() && (showHelp || showVersion)))
+        return;
+    if (command.isEmpty()) {
+        error = QStringLiteral("no command given");
+        return;
+    }
+    const CommandInfo* info = commandNamed(command);
+    if (!info) {
+        error = QStringLiteral("unknown command \"%1\"").arg(command);
+        return;
+    }
+    if (showHelp || showVersion)
+        return;
+    if (files.size() < info->minFiles || files.size() > info->maxFiles)
+        error = QStringLiteral("wrong number of arguments; usage: quintrel-cli %1")
+                    .arg(QLatin1String(info->usage));
+    else if (info->output == OutputOption::None && !output.isEmpty())
+        error = QStringLiteral("%1 takes no -o").arg(command);
+    else if (info->output == OutputOption::Required && output.isEmpty())
+        error = QStringLiteral("%1 needs -o FILE").arg(command);
+}
+
+QString CliOptions::helpText(const QString& command)
+{
+    const CommandInfo* info = commandNamed(command);
+    if (!info)
+        return QLatin1String(ProgramUsage) + QLatin1Char('\n') + QLatin1String(ProgramDescription) +
+               QLatin1String(CommonOptions) + QLatin1String(ProgramNotes);
+    return QStringLiteral("Usage: quintrel-cli [options] %1\n\n%2\n%3")
+        .arg(QLatin1String(info->usage), QLatin1String(info->description),
+             QLatin1String(CommonOptions));
+}
+
+QString CliOptions::versionText()
+{
+    return QStringLiteral("quintrel-cli " QUINTREL_VERSION_STRING);
+}

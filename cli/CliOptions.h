@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// The command line of quintrel-cli: the global options, one command and its arguments.
+/// Options may stand before or after the command.
+class CliOptions
+{
+public:
+    static constexpr int DefaultTimeoutMs = 3000;
+
+    /// Parses the arguments without the program name. Sets `error` when they are wrong.
+    static CliOptions parse(const QStringList& arguments);
+
+    /// The program's help text, or a command's when `command` is given.
+    static QString helpText(const QString& command = QString());
+    static QString versionText();
+
+    /// "list", "get", "send", "diff", "export" or "import"; empty with showHelp or
+    /// showVersion alone.
+    QString command;
+    /// The command's file arguments.
+    QStringList files;
+    /// The file given with -o.
+    QString output;
+    QString settingsFile;
+    int timeoutMs = DefaultTimeoutMs;
+    bool verbose = false;
+    bool showHelp = false;
+    bool showVersion = false;
+    /// Empty when the command line is valid.
+    QString error;
+
+private:
+    bool takeOption(const QStringList& arguments, int* index);
+    static bool takeValue(const QStringList& arguments, int* index, QString* value);
+    void setTimeout(const QString& value);
+    void check();
+};

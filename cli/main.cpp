@@ -1,0 +1,56 @@
+#include "app/AppSettings.h"
+#include "cli/CliCommands.h"
+#include "cli/CliOptions.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
+namespace {
+
+constexpr int WrongUsage = 2;
+
+bool s_verbose = false;
+
+// The MIDI link's own lines (ports opened, answers ignored) are diagnostics: only warnings
+// reach standard error unless --verbose asks for all of them.
+void writeMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (!s_verbose && (type == QtDebugMsg || type == QtInfoMsg))
+        return;
+    std::fprintf(stderr, "quintrel-cli: %s\n", qPrintable(text));
+}
+
+QStringList argumentList(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const CliOptions options = CliOptions::parse(argumentList(argc, argv));
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "quintrel-cli: %s\nTry \"quintrel-cli --help\".\n",
+                     qPrintable(options.error));
+        return WrongUsage;
+    }
+    if (options.showHelp || options.showVersion) {
+        const QString text = options.showHelp ? CliOptions::helpText(options.command)
+                                              : CliOptions::versionText() + QLatin1Char('\n');
+        std::fputs(qPrintable(text), stdout);
+        return 0;
+    }
+    s_verbose = options.verbose;
+    qInstallMessageHandler(writeMessage);
+    QCoreApplication app(argc, argv);
+    // The editor's names, so that both programs read one settings file.
+    QCoreApplication::setOrganizationName(QStringLiteral("Kalvor"));
+    QCoreApplication::setApplicationName(QStringLiteral("quintrel-editor"));
+    if (!options.settingsFile.isEmpty())
+        AppSettings::setFilePath(options.settingsFile);
+    return CliCommands(options).run();
+}

@@ -1,0 +1,225 @@
+#include "model/PresetFile.h"
+#include "support/BadPresetDocuments.h"
+#include "support/JackServer.h"
+#include "support/SimProcess.h"
+#include "support/TestPaths.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The simulator's built-in pattern gives pad 5 of bank B (pad index 20) the note 60 + 4.
+const QString ChangedNoteLine = "bank B / pad 5 / note: 64 (E4) -> 62 (D4)";
+
+} // namespace
+
+/// quintrel-cli run as a process against quintrel-sim on a private JACK server.
+class tst_CliWithController : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void listShowsTheController();
+    void getEqualsTheSimulatorsImage();
+    void oneEditedSettingGoesThroughBackupJsonAndSend();
+    void storeThatDoesNotStickFailsTheSendByName();
+    void controllerFaultsFailTheGet_data();
+    void controllerFaultsFailTheGet();
+    void noControllerFailsClearly_data();
+    void noControllerFailsClearly();
+
+private:
+    Run cli(const QStringList& arguments);
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    JackServer m_jack;
+    SimProcess m_sim;
+    QByteArray m_startImage;
+};
+
+void tst_CliWithController::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QFile::exists(TestPaths::cli()));
+    QVERIFY(m_jack.start());
+    QCOMPARE(qgetenv("QUINTREL_MIDI_API"), QByteArray("jack"));
+    QVERIFY(m_sim.start({"--version", "2.5.9", "--serial", "E2E-CLI"}));
+    m_startImage = m_sim.dumpImage();
+    QCOMPARE(m_startImage.size(), 1008);
+}
+
+void tst_CliWithController::init()
+{
+    QCOMPARE(m_sim.command("fault none"), QString("ok"));
+}
+
+void tst_CliWithController::cleanupTestCase()
+{
+    m_sim.stop();
+    m_jack.stop();
+}
+
+Run tst_CliWithController::cli(const QStringList& arguments)
+{
+    QProcess process;
+    // The child inherits JACK_DEFAULT_SERVER and QUINTREL_MIDI_API=jack from JackServer.
+    process.start(TestPaths::cli(), QStringList{"--settings", path("settings.ini")} + arguments);
+    Run run;
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void tst_CliWithController::listShowsTheController()
+{
+    const Run run = cli({"list"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.out, QString("1: firmware 2.5.9, serial E2E-CLI, MIDI in \"Kalvor Quintrel "
+                              "M70:out\", MIDI out \"Kalvor Quintrel M70:in\"\n"));
+}
+
+void tst_CliWithController::getEqualsTheSimulatorsImage()
+{
+    const Run run = cli({"get", path("backup.stm")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(readAll(path("backup.stm")).toHex(' '),
+             PresetFile::buildRecord(m_sim.dumpImage()).toHex(' '));
+}
+
+// A backup, its JSON form with one setting edited, the edited preset sent: the controller
+// then differs from the backup in exactly that setting.
+void tst_CliWithController::oneEditedSettingGoesThroughBackupJsonAndSend()
+{
+    Run run = cli({"get", path("backup.stm")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    run = cli({"export", path("backup.stm"), "-o", path("backup.json")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QJsonObject document = QJsonDocument::fromJson(readAll(path("backup.json"))).object();
+    QVERIFY(writeAll(path("edited.json"), BadPresetDocuments::text(BadPresetDocuments::changed(
+                                              document, {"bank B", "pad 5", "note"}, 62))));
+    run = cli({"import", path("edited.json"), "-o", path("edited.stm")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    run = cli({"diff", path("backup.stm"), path("edited.stm")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, ChangedNoteLine + "\n");
+
+    run = cli({"send", path("edited.stm")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(m_sim.waitForEvent("received config"));
+    QCOMPARE(PresetFile::buildRecord(m_sim.dumpImage()), readAll(path("edited.stm")));
+
+    run = cli({"diff", path("backup.stm")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, ChangedNoteLine + "\n");
+    run = cli({"diff", path("edited.stm")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+
+    run = cli({"send", path("backup.stm")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(m_sim.dumpImage().mid(7, 1000), m_startImage.mid(7, 1000));
+}
+
+void tst_CliWithController::storeThatDoesNotStickFailsTheSendByName()
+{
+    Run run = cli({"get", path("backup.stm")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(m_sim.command("fault corrupt-store"), QString("ok"));
+
+    run = cli({"send", path("backup.stm")});
+
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("the controller holds 1 setting other than it was sent:\n"
+                              "  bank A / pad 1 / note: sent 60 (C4), controller holds 61 (C#4)\n"),
+             qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(m_sim.command("fault none"), QString("ok"));
+    QCOMPARE(cli({"send", path("backup.stm")}).exitCode, 0);
+}
+
+void tst_CliWithController::controllerFaultsFailTheGet_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("silent") << "no-reply"
+                            << "the controller did not send its configuration within 700 ms";
+    QTest::newRow("unknown reply") << "unknown-reply"
+                                   << "the controller did not send its configuration within "
+                                      "700 ms";
+    QTest::newRow("cut short") << "short-reply"
+                               << "the controller's configuration reply holds 101 bytes, not 1008";
+}
+
+void tst_CliWithController::controllerFaultsFailTheGet()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QCOMPARE(m_sim.command("fault " + fault), QString("ok"));
+
+    const Run run = cli({"--timeout", "700", "get", path("never.stm")});
+
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, "quintrel-cli: " + message + "\n");
+    QVERIFY(!QFile::exists(path("never.stm")));
+}
+
+void tst_CliWithController::noControllerFailsClearly_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("list") << QStringList{"list"};
+    QTest::newRow("get") << QStringList{"get", path("never.stm")};
+    QTest::newRow("diff") << QStringList{"diff", TestPaths::dataDir() + "/default-preset.stm"};
+}
+
+void tst_CliWithController::noControllerFailsClearly()
+{
+    QFETCH(QStringList, arguments);
+    QCOMPARE(m_sim.command("unplug"), QString("ok unplugged"));
+
+    const Run run = cli(QStringList{"--timeout", "1000"} + arguments);
+
+    QCOMPARE(m_sim.command("plug"), QString("ok plugged"));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QString("quintrel-cli: no controller found: the MIDI system (jack) lists "
+                              "no ports of \"Kalvor Quintrel M70\"\n"));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!QFile::exists(path("never.stm")));
+}
+
+QTEST_GUILESS_MAIN(tst_CliWithController)
+#include "tst_CliWithController.moc"
