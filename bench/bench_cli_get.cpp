@@ -1,0 +1,160 @@
+// `quintrel-cli get` as a whole process against quintrel-sim over JACK, beside the editor's own
+// configuration round trip (getData() until s_updateDate, in a running editor) measured in the
+// same run: what a command adds on top of the exchange itself is process start-up, the MIDI
+// system's clients and port connections, and writing the file. `quintrel-cli --version` shows
+// the bare process start. Prints the medians; the goal is the whole command under 100 ms.
+
+#include "app/AppSettings.h"
+#include "app/MainWindow.h"
+#include "model/DataManagement.h"
+#include "support/JackServer.h"
+#include "support/SimProcess.h"
+#include "support/TestPaths.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVector>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const int kWarmUp = 3;
+const int kRounds = 30;
+const int kTimeoutMs = 10000;
+
+double median(QVector<double> values)
+{
+    if (values.isEmpty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const int middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+/// Milliseconds from getData() to s_updateDate; negative on time-out.
+double editorRoundTrip(MainWindow& window)
+{
+    QEventLoop loop;
+    bool updated = false;
+    const auto connection =
+        QObject::connect(window.dataManagement(), &DataManagement::s_updateDate, &loop, [&] {
+            updated = true;
+            loop.quit();
+        });
+    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    window.getData();
+    if (!updated)
+        loop.exec();
+    const double ms = timer.nsecsElapsed() / 1e6;
+    QObject::disconnect(connection);
+    return updated ? ms : -1.0;
+}
+
+QVector<double> measureEditor()
+{
+    MainWindow window;
+    settle(500); // the start-up request's answer comes first
+    QVector<double> times;
+    for (int i = 0; i < kWarmUp + kRounds; ++i) {
+        const double ms = editorRoundTrip(window);
+        if (ms < 0) {
+            std::fprintf(stderr, "editor: round %d was not answered\n", i);
+            return {};
+        }
+        if (i >= kWarmUp)
+            times << ms;
+    }
+    return times;
+}
+
+/// Milliseconds from starting quintrel-cli to its end; negative when it failed.
+double cliRun(const QStringList& arguments)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(TestPaths::cli(), arguments);
+    if (!process.waitForFinished(kTimeoutMs) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        std::fprintf(stderr, "quintrel-cli %s: %s\n", qPrintable(arguments.join(' ')),
+                     process.readAllStandardError().constData());
+        return -1.0;
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+QVector<double> measureCli(const QStringList& arguments)
+{
+    QVector<double> times;
+    for (int i = 0; i < kWarmUp + kRounds; ++i) {
+        const double ms = cliRun(arguments);
+        if (ms < 0)
+            return {};
+        if (i >= kWarmUp)
+            times << ms;
+    }
+    return times;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("settings.ini");
+    AppSettings::setFilePath(settings);
+
+    JackServer jack;
+    if (!jack.start()) {
+        std::fprintf(stderr, "bench_cli_get: no JACK server\n");
+        return 1;
+    }
+    SimProcess sim;
+    if (!sim.start()) {
+        std::fprintf(stderr, "bench_cli_get: quintrel-sim did not start\n");
+        return 1;
+    }
+    const QVector<double> editor = measureEditor();
+    // The editor is gone before the command runs, so only the command's own requests are
+    // answered.
+    const QVector<double> get =
+        measureCli({"--settings", settings, "get", dir.filePath("backup.stm")});
+    const QVector<double> start = measureCli({"--version"});
+    sim.stop();
+    jack.stop();
+    if (editor.isEmpty() || get.isEmpty() || start.isEmpty()) {
+        std::fprintf(stderr, "bench_cli_get: a run failed\n");
+        return 1;
+    }
+
+    const double editorMedian = median(editor);
+    const double getMedian = median(get);
+    std::printf("quintrel-cli get as a process over JACK (dummy driver), %d runs each\n", kRounds);
+    std::printf("  editor getData() -> s_updateDate, quintrel-sim answers:  median %7.2f ms\n",
+                editorMedian);
+    std::printf("  quintrel-cli get FILE.stm, start to exit:                median %7.2f ms "
+                "(goal below 100)\n",
+                getMedian);
+    std::printf("  quintrel-cli --version, start to exit:                   median %7.2f ms\n",
+                median(start));
+    std::printf("  what the command adds to the round trip:                        %7.2f ms\n",
+                getMedian - editorMedian);
+    return 0;
+}
