@@ -15,10 +15,9 @@ Window {
     readonly property int designHeight: 780
 
     // Documents of later pages and dialogs take these names when they join the scene:
-    // FunctionPage { id: funcPage }, ColorDialog { id: colordlg },
-    // HelpDialog { id: helpDialog }, ProgressDialog { id: progressDialog }.
+    // FunctionPage { id: funcPage }, HelpDialog { id: helpDialog },
+    // ProgressDialog { id: progressDialog }.
     property var funcPage: null
-    property var colordlg: null
     property var helpDialog: null
     property var progressDialog: null
 
@@ -119,6 +118,11 @@ Window {
         objectName: "funcPageSlot"
         width: designWidth
         height: designHeight
+    }
+
+    ColorDialog {
+        id: colordlg
+        objectName: "colorDialog"
     }
 
     MyMenuBar {

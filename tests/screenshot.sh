@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Renders the editor's main window under a virtual X display (xvfb-run, Mesa's software
 # OpenGL) into PNG files for review: <build>/screenshots/main.png, main-connected.png, the
-# menus, with-controller.png (the window with quintrel-sim on a private JACK server), and
-# main-zh.png and menu-helpMenu-zh.png (the window in Chinese).
+# menus, color-dialog.png (the colour dialog opened from a pad), with-controller.png (the
+# window with quintrel-sim on a private JACK server), and main-zh.png and
+# menu-helpMenu-zh.png (the window in Chinese).
 #
 # Usage: tests/screenshot.sh [build directory]   (default: $QUINTREL_BUILD_DIR or build/)
 set -euo pipefail

@@ -79,9 +79,17 @@ bool ColorPalette::isOnDisc(int x, int y) const
     return distance <= m_discRect.width() / 2 && m_wheel.valid(x, y);
 }
 
+void ColorPalette::setMarkerPoint(const QPoint& point)
+{
+    if (point == m_markerPoint)
+        return;
+    m_markerPoint = point;
+    emit markerPointChanged();
+}
+
 void ColorPalette::mouseMove(int x, int y)
 {
-    m_markerPoint = QPoint(x, y);
+    setMarkerPoint(QPoint(x, y));
     if (!isOnDisc(x, y))
         return;
     emit colorChang(m_wheel.pixelColor(x, y).name());
@@ -90,6 +98,6 @@ void ColorPalette::mouseMove(int x, int y)
 
 void ColorPalette::clearPoint()
 {
-    m_markerPoint = QPoint();
+    setMarkerPoint(QPoint());
     update();
 }

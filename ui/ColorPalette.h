@@ -15,6 +15,8 @@
 class ColorPalette : public QQuickPaintedItem
 {
     Q_OBJECT
+    /// The marker; (0, 0) means none. Read-only: mouseMove and clearPoint move it.
+    Q_PROPERTY(QPoint markerPoint READ markerPoint NOTIFY markerPointChanged)
 public:
     explicit ColorPalette(QQuickItem* parent = nullptr);
     void paint(QPainter* painter) override;
@@ -29,17 +31,18 @@ public:
     int radius() const { return m_radius; }
     /// The square the disc fills, at the last paint.
     QRect discRect() const { return m_discRect; }
-    /// The marker; (0, 0) means none.
     QPoint markerPoint() const { return m_markerPoint; }
 
 signals:
     /// A picked colour as "#rrggbb", lower-case.
     void colorChang(QString colorStr);
+    void markerPointChanged();
 
 private:
     QImage paintedWheel() const;
     void paintMarker(QPainter* painter) const;
     bool isOnDisc(int x, int y) const;
+    void setMarkerPoint(const QPoint& point);
 
     QPoint m_markerPoint;
     int m_radius = 0;

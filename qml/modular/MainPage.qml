@@ -141,11 +141,11 @@ Item {
             clip: true
             currentIndex: padTabs.currentIndex
 
-            // One pad page per bank: PadPage { pageNum: index }.
             Repeater {
                 model: 4
-                Item {
+                PadPage {
                     objectName: "padPage" + index
+                    pageNum: index
                 }
             }
         }

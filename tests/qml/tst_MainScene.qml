@@ -27,6 +27,7 @@ Item {
         property real rate: 1.0
         function getScalingRate() { return rate }
         function getScreenScaleFactor() { return 1.0 }
+        function rgbtoStr(r, g, b) { return MainLogic.rgbtoStr(r, g, b) }
     }
 
     QtObject {
@@ -34,6 +35,8 @@ Item {
         property var calls: []
         signal s_updateDate()
         function initDefaultData() { calls.push("initDefaultData") }
+        // The pages read the real model's values.
+        function getPadInfo(index) { return DataMgt.getPadInfo(index) }
     }
 
     QtObject {

@@ -39,6 +39,18 @@ QImage renderedContent(QQuickWindow* window)
     return result->image();
 }
 
+// Items a Repeater makes are not QObject children of the scene: walk the item tree.
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    for (QQuickItem* child : root->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 QQuickWindow* sceneWindow(MainWindow& mainWindow)
 {
     const QList<QObject*> roots = mainWindow.engine()->rootObjects();
@@ -59,6 +71,7 @@ private slots:
     void menusOpenWithTheirEntries_data();
     void menusOpenWithTheirEntries();
     void languageMenuOpensFromHelpMenu();
+    void padSwatchOpensColourDialog();
     void sceneRaisedNoWarningsInUse();
 
 private:
@@ -177,6 +190,41 @@ void tst_MainWindowScene::languageMenuOpensFromHelpMenu()
     saveScreenshot(window, QStringLiteral("menu-languageMenu.png"));
     QVERIFY(QMetaObject::invokeMethod(help, "close"));
     QTRY_VERIFY(!help->property("visible").toBool());
+}
+
+// The colour dialog of the root document serves the pads' swatches, and its wheel paints
+// in the real scene.
+void tst_MainWindowScene::padSwatchOpensColourDialog()
+{
+    QQuickWindow* window = sceneWindow(*m_mainWindow);
+    QQuickItem* page = findItem(window->contentItem(), QStringLiteral("padPage0"));
+    QVERIFY(page);
+    QQuickItem* cell = findItem(page, QStringLiteral("padCell0"));
+    QVERIFY(cell);
+    QQuickItem* swatch = findItem(cell, QStringLiteral("swatch"));
+    QVERIFY(swatch);
+    QObject* dialog = window->findChild<QObject*>(QStringLiteral("colorDialog"));
+    QVERIFY(dialog);
+    const QPointF centre = swatch->mapToScene(QPointF(swatch->width() / 2, swatch->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QCOMPARE(dialog->property("keyIndex").toInt(), 12);
+    QCOMPARE(dialog->property("currentColor").toString(),
+             swatch->property("color").value<QColor>().name());
+
+    QQuickItem* wheel = findItem(window->contentItem(), QStringLiteral("colorWheel"));
+    QVERIFY(wheel);
+    // 100 design pixels right of the wheel's centre lies red.
+    const double scale = wheel->width() / 300;
+    const QPointF red = wheel->mapToScene(QPointF(249 * scale, 149 * scale));
+    const QImage picture = renderedContent(window);
+    const QColor shown = picture.pixelColor(red.toPoint());
+    QVERIFY2(shown.red() > 240 && shown.green() < 30 && shown.blue() < 30,
+             qPrintable(shown.name()));
+    saveScreenshot(window, QStringLiteral("color-dialog.png"));
+
+    QVERIFY(QMetaObject::invokeMethod(dialog, "reject"));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
 }
 
 void tst_MainWindowScene::sceneRaisedNoWarningsInUse()
