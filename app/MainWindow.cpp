@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QIcon>
 #include <QQmlContext>
 #include <QScreen>
 #include <QTimer>
@@ -61,6 +62,9 @@ MainWindow::~MainWindow()
 
 void MainWindow::publishScene()
 {
+    // Before the scene window exists, so the task bar shows the editor's own icon from the
+    // start, wherever the program was started from.
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quintrel-editor.png")));
     m_screenScaling = new ScreenScaling(this, new QtScreenInfo(), this);
     connect(m_screenScaling, &ScreenScaling::screenChanged, this, &MainWindow::screenChanged);
     m_screenScaling->takeInitialRate();

@@ -1,5 +1,5 @@
-# Builds the editor's resources (scene documents compiled ahead of time, images, translations)
-# into an object library. Linking the object library into an executable runs the resources'
+# Builds the editor's resources (scene documents compiled ahead of time, images, translations,
+# the application icon) into an object library. Linking the object library into an executable runs the resources'
 # static registration before main().
 
 function(quintrel_write_qrc out_file prefix base_dir)
@@ -33,8 +33,12 @@ function(quintrel_add_resources target)
     qt5_add_translation(qm_files ${ts_files})
     quintrel_write_qrc(${gen}/i18n.qrc /i18n ${gen}/i18n ${qm_files})
 
+    # The application icon lives beside the desktop entry; the windows carry it too.
+    quintrel_write_qrc(${gen}/icons.qrc /icons ${CMAKE_SOURCE_DIR}/packaging
+                       ${CMAKE_SOURCE_DIR}/packaging/quintrel-editor.png)
+
     qtquick_compiler_add_resources(qml_sources ${gen}/qml.qrc)
-    qt5_add_resources(other_sources ${gen}/img.qrc ${gen}/i18n.qrc)
+    qt5_add_resources(other_sources ${gen}/img.qrc ${gen}/i18n.qrc ${gen}/icons.qrc)
     add_library(${target} OBJECT ${qml_sources} ${other_sources})
     set_target_properties(${target} PROPERTIES AUTOMOC OFF AUTORCC OFF)
     target_link_libraries(${target} PRIVATE Qt5::Core Qt5::Qml)

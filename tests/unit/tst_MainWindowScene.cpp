@@ -67,6 +67,7 @@ private slots:
     void cleanupTestCase();
     void sceneLoadsWithoutWarnings();
     void windowHasDesignSizeTimesScaleFactor();
+    void windowCarriesApplicationIcon();
     void renderedWindowShowsBackgroundAndMenuBar();
     void menusOpenWithTheirEntries_data();
     void menusOpenWithTheirEntries();
@@ -122,6 +123,14 @@ void tst_MainWindowScene::windowHasDesignSizeTimesScaleFactor()
     QVERIFY(page);
     QVERIFY(page->isVisible());
     QVERIFY(qAbs(page->width() - 1500 * factor) < 0.01);
+}
+
+void tst_MainWindowScene::windowCarriesApplicationIcon()
+{
+    QVERIFY(!QGuiApplication::windowIcon().isNull());
+    const QIcon icon = sceneWindow(*m_mainWindow)->icon();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.pixmap(QSize(48, 48)).size(), QSize(48, 48));
 }
 
 void tst_MainWindowScene::renderedWindowShowsBackgroundAndMenuBar()
