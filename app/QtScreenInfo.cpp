@@ -14,24 +14,28 @@ QList<QRect> QtScreenInfo::screenGeometries() const
     return geometries;
 }
 
-qreal QtScreenInfo::logicalDotsPerInch(int screen) const
+const QScreen* QtScreenInfo::screenAt(int screen)
 {
     const QList<QScreen*> screens = QGuiApplication::screens();
-    if (screen < 0 || screen >= screens.size())
-        return kDesignDotsPerInch;
-    return screens.at(screen)->logicalDotsPerInch();
+    return screen >= 0 && screen < screens.size() ? screens.at(screen) : nullptr;
 }
 
-qreal QtScreenInfo::primaryDevicePixelRatio() const
+QRect QtScreenInfo::availableGeometry(int screen) const
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->devicePixelRatio() : 1.0;
+    const QScreen* found = screenAt(screen);
+    return found ? found->availableGeometry() : QRect();
 }
 
-qreal QtScreenInfo::primaryLogicalDotsPerInch() const
+qreal QtScreenInfo::logicalDotsPerInch(int screen) const
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->logicalDotsPerInch() : kDesignDotsPerInch;
+    const QScreen* found = screenAt(screen);
+    return found ? found->logicalDotsPerInch() : kDesignDotsPerInch;
+}
+
+qreal QtScreenInfo::devicePixelRatio(int screen) const
+{
+    const QScreen* found = screenAt(screen);
+    return found ? found->devicePixelRatio() : 1.0;
 }
 
 void QtScreenInfo::watchScreens()

@@ -14,12 +14,13 @@ public:
     using ScreenInfo::ScreenInfo;
 
     QList<QRect> screenGeometries() const override;
+    QRect availableGeometry(int screen) const override;
     qreal logicalDotsPerInch(int screen) const override;
-    qreal primaryDevicePixelRatio() const override;
-    qreal primaryLogicalDotsPerInch() const override;
+    qreal devicePixelRatio(int screen) const override;
     void watchScreens() override;
 
 private:
+    static const QScreen* screenAt(int screen);
     void reportChange(QScreen* screen, qreal dpi);
 
     QVector<QPointer<QScreen>> m_watched;

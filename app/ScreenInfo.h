@@ -12,14 +12,16 @@ class ScreenInfo : public QObject
 public:
     using QObject::QObject;
 
-    /// Geometry of every screen, indexed like QGuiApplication::screens().
+    /// Geometry of every screen in logical pixels, indexed like QGuiApplication::screens().
     virtual QList<QRect> screenGeometries() const = 0;
+    /// The part of one screen that windows may use (less panels), in logical pixels; an empty
+    /// rectangle for an index outside the list.
+    virtual QRect availableGeometry(int screen) const = 0;
     /// Logical dots per inch of one screen; 96 for an index outside the list.
     virtual qreal logicalDotsPerInch(int screen) const = 0;
-    /// Device pixel ratio of the primary screen.
-    virtual qreal primaryDevicePixelRatio() const = 0;
-    /// Logical dots per inch of the primary screen.
-    virtual qreal primaryLogicalDotsPerInch() const = 0;
+    /// Device pixels per logical pixel of one screen: other than 1 while Qt scales the
+    /// application itself; 1 for an index outside the list.
+    virtual qreal devicePixelRatio(int screen) const = 0;
     /// Starts reporting dots-per-inch changes of every screen now in the list with
     /// logicalDotsPerInchChanged. Screens already watched are not watched twice.
     virtual void watchScreens() = 0;

@@ -7,14 +7,16 @@
 
 namespace {
 const double kDesignDotsPerInch = 96.0;
-}
+// The scene's design size (main.qml), which the scaled window must fit.
+const QSize kDesignSize(1520, 780);
+} // namespace
 
 ScreenScaling::ScreenScaling(QWidget* window, ScreenInfo* screens, QObject* parent)
     : QObject(parent), m_window(window), m_screens(screens)
 {
     m_screens->setParent(this);
     connect(m_screens, &ScreenInfo::logicalDotsPerInchChanged, this,
-            &ScreenScaling::onDotsPerInchChanged);
+            [this](int screen, qreal) { onDotsPerInchChanged(screen); });
 }
 
 int ScreenScaling::screenHolding(const QRect& rect, const QList<QRect>& screens)
@@ -40,15 +42,31 @@ int ScreenScaling::screenUnderWindow() const
     return screen < 0 ? 0 : screen;
 }
 
-void ScreenScaling::takeInitialRate()
+double ScreenScaling::rateFor(int screen) const
 {
-    m_scalingRate = m_screens->logicalDotsPerInch(screenUnderWindow()) / kDesignDotsPerInch;
+    if (!qFuzzyCompare(m_screens->devicePixelRatio(screen), 1.0))
+        return 1.0;
+    return rateFittingScreen(screen, m_screens->logicalDotsPerInch(screen) / kDesignDotsPerInch);
 }
 
-double ScreenScaling::screenScaleFactor() const
+double ScreenScaling::rateFittingScreen(int screen, double rate) const
 {
-    return m_screens->primaryDevicePixelRatio() * m_screens->primaryLogicalDotsPerInch() /
-           kDesignDotsPerInch;
+    const QRect area = m_screens->availableGeometry(screen);
+    if (rate <= 1.0 || area.isEmpty())
+        return rate;
+    const double fit = qMin(double(area.width()) / kDesignSize.width(),
+                            double(area.height()) / kDesignSize.height());
+    return qBound(1.0, fit, rate);
+}
+
+void ScreenScaling::takeInitialRate()
+{
+    const int screen = screenUnderWindow();
+    m_scalingRate = rateFor(screen);
+    qInfo().nospace() << "Scene scale " << m_scalingRate << " on screen " << screen << " ("
+                      << m_screens->logicalDotsPerInch(screen)
+                      << " logical dots per inch, device pixel ratio "
+                      << m_screens->devicePixelRatio(screen) << ")";
 }
 
 void ScreenScaling::followWindow(int x, int y)
@@ -65,9 +83,8 @@ void ScreenScaling::followWindow(int x, int y)
     if (screen == m_lastScreen)
         return;
     m_lastScreen = screen;
-    const qreal dpi = m_screens->logicalDotsPerInch(screen);
-    m_scalingRate = dpi / kDesignDotsPerInch;
-    qDebug() << "===logicalDotsPerInch=====" << dpi;
+    m_scalingRate = rateFor(screen);
+    qDebug() << "===logicalDotsPerInch=====" << m_screens->logicalDotsPerInch(screen);
     emit screenChanged();
 }
 
@@ -76,10 +93,10 @@ void ScreenScaling::screenCountChange()
     m_screens->watchScreens();
 }
 
-void ScreenScaling::onDotsPerInchChanged(int screen, qreal dpi)
+void ScreenScaling::onDotsPerInchChanged(int screen)
 {
     if (screen != screenUnderWindow())
         return;
-    m_scalingRate = dpi / kDesignDotsPerInch;
+    m_scalingRate = rateFor(screen);
     emit screenChanged();
 }

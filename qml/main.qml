@@ -29,7 +29,6 @@ Window {
     maximumHeight: designHeight * Math.max(1, autoResize.verticalRatio)
     minimumWidth: designWidth / 4
     minimumHeight: designHeight / 4
-    visible: true
     color: "#00000000"
     flags: Qt.Window | Qt.FramelessWindowHint | Qt.MSWindowsFixedSizeDialogHint
 
@@ -189,5 +188,8 @@ Window {
     Component.onCompleted: {
         scaleToScreen()
         applyStartLanguage()
+        // Shown only now, at its scaled size: a window manager places a window by the size it
+        // is first shown at, and one that grows afterwards can reach past the screen's edge.
+        visible = true
     }
 }

@@ -7,19 +7,20 @@
 
 namespace {
 
-// Two screens side by side unless a test says otherwise; dots per inch set per test.
+// Two screens side by side unless a test says otherwise, in logical pixels, wholly free for
+// windows; dots per inch and device pixel ratios set per test.
 class FakeScreenInfo : public ScreenInfo
 {
 public:
-    QList<QRect> geometries{QRect(0, 0, 1920, 1080), QRect(1920, 0, 1920, 1080)};
+    QList<QRect> geometries{QRect(0, 0, 2560, 1440), QRect(2560, 0, 2560, 1440)};
     QList<qreal> dpi{96, 96};
-    qreal primaryRatio = 1.0;
+    QList<qreal> ratios{1, 1};
     int watchCalls = 0;
 
     QList<QRect> screenGeometries() const override { return geometries; }
+    QRect availableGeometry(int screen) const override { return geometries.value(screen); }
     qreal logicalDotsPerInch(int screen) const override { return dpi.value(screen, 96); }
-    qreal primaryDevicePixelRatio() const override { return primaryRatio; }
-    qreal primaryLogicalDotsPerInch() const override { return dpi.value(0, 96); }
+    qreal devicePixelRatio(int screen) const override { return ratios.value(screen, 1); }
     void watchScreens() override { ++watchCalls; }
 
     void changeDpi(int screen, qreal value)
@@ -46,8 +47,9 @@ class tst_ScreenScaling : public QObject
 private slots:
     void initialRateFollowsScreenUnderWindow_data();
     void initialRateFollowsScreenUnderWindow();
-    void scaleFactorIncludesPixelRatio_data();
-    void scaleFactorIncludesPixelRatio();
+    void sceneScaledOnceFitsScreen_data();
+    void sceneScaledOnceFitsScreen();
+    void screenScaledByQtKeepsDesignScaleAfterMove();
     void firstMoveNeverEmits();
     void movesWithinOneScreenEmitsNothing();
     void moveToOtherScreenEmitsOnceWithItsRate();
@@ -72,34 +74,71 @@ void tst_ScreenScaling::initialRateFollowsScreenUnderWindow()
     QFETCH(double, rate);
     Fixture f;
     f.screens->dpi = {72, dpi};
-    f.window.move(2000, 100); // wholly on the second screen
+    f.window.move(3000, 100); // wholly on the second screen
     QCOMPARE(f.scaling.scalingRate(), 1.0);
     f.scaling.takeInitialRate();
     QCOMPARE(f.scaling.scalingRate(), rate);
 }
 
-void tst_ScreenScaling::scaleFactorIncludesPixelRatio_data()
+// One screen of `physical` device pixels. Qt's own scaling shows as the device pixel ratio,
+// which shrinks the logical screen, and as the logical dots per inch Qt reports with it
+// (QT_SCALE_FACTOR keeps them, QT_SCREEN_SCALE_FACTORS divides them).
+void tst_ScreenScaling::sceneScaledOnceFitsScreen_data()
 {
+    QTest::addColumn<QSize>("physical");
     QTest::addColumn<qreal>("ratio");
     QTest::addColumn<qreal>("dpi");
     QTest::addColumn<double>("factor");
-    QTest::newRow("plain") << qreal(1) << qreal(96) << 1.0;
-    QTest::newRow("ratio 2") << qreal(2) << qreal(96) << 2.0;
-    QTest::newRow("120 dpi") << qreal(1) << qreal(120) << 1.25;
-    QTest::newRow("ratio 2, 144 dpi") << qreal(2) << qreal(144) << 3.0;
+    const QSize uhd(3840, 2160);
+    QTest::newRow("QT_SCALE_FACTOR=1") << uhd << qreal(1) << qreal(96) << 1.0;
+    QTest::newRow("QT_SCALE_FACTOR=1.25") << uhd << qreal(1.25) << qreal(96) << 1.0;
+    QTest::newRow("QT_SCALE_FACTOR=1.5") << uhd << qreal(1.5) << qreal(96) << 1.0;
+    QTest::newRow("QT_SCALE_FACTOR=2") << uhd << qreal(2) << qreal(96) << 1.0;
+    QTest::newRow("QT_SCREEN_SCALE_FACTORS=2") << uhd << qreal(2) << qreal(48) << 1.0;
+    QTest::newRow("QT_SCALE_FACTOR=2, 192 dpi fonts") << uhd << qreal(2) << qreal(192) << 1.0;
+    QTest::newRow("no Qt scaling, 120 dpi") << uhd << qreal(1) << qreal(120) << 1.25;
+    QTest::newRow("no Qt scaling, 192 dpi") << uhd << qreal(1) << qreal(192) << 2.0;
+    QTest::newRow("no Qt scaling, 144 dpi, full HD")
+        << QSize(1920, 1080) << qreal(1) << qreal(144) << 1920 / 1520.0;
 }
 
-void tst_ScreenScaling::scaleFactorIncludesPixelRatio()
+void tst_ScreenScaling::sceneScaledOnceFitsScreen()
 {
+    QFETCH(QSize, physical);
     QFETCH(qreal, ratio);
     QFETCH(qreal, dpi);
     QFETCH(double, factor);
     Fixture f;
-    f.screens->primaryRatio = ratio;
-    f.screens->dpi = {dpi, 96};
+    f.screens->geometries = {QRect(QPoint(0, 0), (QSizeF(physical) / ratio).toSize())};
+    f.screens->dpi = {dpi};
+    f.screens->ratios = {ratio};
     f.scaling.takeInitialRate();
+
     QCOMPARE(f.scaling.screenScaleFactor(), factor);
-    QCOMPARE(f.scaling.scalingRate(), dpi / 96.0); // the pixel ratio never enters the rate
+    QCOMPARE(f.scaling.scalingRate(), f.scaling.screenScaleFactor()); // pop-ups match the scene
+    // The scene sets its window to the design size times the factor, in logical pixels; Qt
+    // multiplies that by the ratio.
+    const QSize devicePixels = (QSizeF(1520, 780) * factor * ratio).toSize();
+    QVERIFY2(
+        devicePixels.width() <= physical.width() && devicePixels.height() <= physical.height(),
+        qPrintable(QStringLiteral("%1x%2").arg(devicePixels.width()).arg(devicePixels.height())));
+}
+
+void tst_ScreenScaling::screenScaledByQtKeepsDesignScaleAfterMove()
+{
+    Fixture f;
+    f.screens->dpi = {120, 192};
+    f.screens->ratios = {1, 2};
+    f.scaling.takeInitialRate();
+    QCOMPARE(f.scaling.scalingRate(), 1.25);
+    QSignalSpy changed(&f.scaling, &ScreenScaling::screenChanged);
+    f.scaling.followWindow(0, 0);
+    f.scaling.followWindow(3000, 0);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(f.scaling.scalingRate(), 1.0);
+    f.screens->changeDpi(1, 96);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(f.scaling.scalingRate(), 1.0);
 }
 
 void tst_ScreenScaling::firstMoveNeverEmits()
@@ -107,8 +146,8 @@ void tst_ScreenScaling::firstMoveNeverEmits()
     Fixture f;
     f.screens->dpi = {96, 144};
     QSignalSpy changed(&f.scaling, &ScreenScaling::screenChanged);
-    f.scaling.followWindow(2000, 0); // lands on another screen than at start
-    QCOMPARE(f.window.pos(), QPoint(2000, 0));
+    f.scaling.followWindow(3000, 0); // lands on another screen than at start
+    QCOMPARE(f.window.pos(), QPoint(3000, 0));
     QCOMPARE(changed.count(), 0);
     QCOMPARE(f.scaling.scalingRate(), 1.0);
 }
@@ -131,12 +170,12 @@ void tst_ScreenScaling::moveToOtherScreenEmitsOnceWithItsRate()
     f.screens->dpi = {96, 120};
     QSignalSpy changed(&f.scaling, &ScreenScaling::screenChanged);
     f.scaling.followWindow(0, 0);
-    f.scaling.followWindow(1000, 0); // 920 of 1520 pixels still on screen 0
+    f.scaling.followWindow(1600, 0); // 960 of 1520 pixels still on screen 0
     QCOMPARE(changed.count(), 0);
-    f.scaling.followWindow(1200, 0); // now the larger part lies on screen 1
+    f.scaling.followWindow(1900, 0); // now the larger part lies on screen 1
     QCOMPARE(changed.count(), 1);
     QCOMPARE(f.scaling.scalingRate(), 1.25);
-    f.scaling.followWindow(1300, 0);
+    f.scaling.followWindow(2000, 0);
     QCOMPARE(changed.count(), 1);
     f.scaling.followWindow(0, 0);
     QCOMPARE(changed.count(), 2);
