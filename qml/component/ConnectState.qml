@@ -3,6 +3,8 @@ import "../BaseControl"
 
 // Whether the controller is connected: a dot and a label; state "connect" while it is.
 // The item itself has no size: it marks the dot's corner, and the label runs to its right.
+// The label keeps to one line, its middle level with the dot's, and is wide enough for the
+// longest of its texts in either language (about 100 px of "Device connected" at 12 px).
 Item {
     id: indicator
 
@@ -21,9 +23,9 @@ Item {
         objectName: "connectLabel"
         x: 10
         y: -6
-        width: 80
+        width: 120
         height: 30
-        lineHeight: 0.85
+        wrapMode: Text.NoWrap
         enableColor: "#A6A6A6"
         text: qsTr("No device found")
     }

@@ -170,9 +170,11 @@ Item {
     ConnectState {
         id: connectState
         objectName: "connectState"
-        // 90 from the page's right edge and 40 below its top (see the pad panel).
-        x: page.width - 90
-        y: 40
+        // Left of the controller picture (page x 1300 to 1408, y -3 to 61) and above the pad
+        // bank tabs (y 45): right of the picture a one-line label would run into the window's
+        // edge, and below it lies the pad panel.
+        x: 1160
+        y: 10
     }
 
     function setConnected(state) {

@@ -222,6 +222,49 @@ Item {
             compare(label.text, "No device found")
         }
 
+        function test_connectionLabelOnOneLineClearOfItsNeighbours_data() {
+            return [
+                { tag: "scale 1", scale: 1.0 },
+                { tag: "scale 1.25", scale: 1.25 },
+                { tag: "scale 1.5", scale: 1.5 },
+                { tag: "scale 2", scale: 2.0 }
+            ]
+        }
+
+        // Every text of the indicator, in both languages, on one line beside the dot, inside
+        // the window and clear of the controller picture, the pad tabs and the pad panel.
+        function test_connectionLabelOnOneLineClearOfItsNeighbours(data) {
+            var window = createWatchedScene()
+            logicSpy.rate = data.scale
+            logicSpy.screenChanged()
+            logicSpy.rate = 1.0
+            var content = window.contentItem
+            function rect(name) {
+                var item = find(window, name)
+                return item.mapToItem(content, 0, 0, item.width, item.height)
+            }
+            function overlap(a, b) {
+                return a.x < b.x + b.width && b.x < a.x + a.width
+                        && a.y < b.y + b.height && b.y < a.y + a.height
+            }
+            var label = find(window, "connectLabel")
+            var dot = rect("connectDot")
+            var texts = ["No device found", "Device connected", "未发现设备", "设备已连接"]
+            for (var i = 0; i < texts.length; ++i) {
+                label.text = texts[i]
+                compare(label.lineCount, 1, texts[i])
+                verify(label.implicitWidth <= label.width,
+                       texts[i] + ": " + label.implicitWidth + " > " + label.width)
+                var box = rect("connectLabel")
+                verify(box.x >= 0 && box.x + box.width <= window.width,
+                       texts[i] + " outside the window")
+                verify(!overlap(box, rect("logImage")), texts[i] + " on the picture")
+                verify(!overlap(box, rect("padTabs")), texts[i] + " on the pad tabs")
+                verify(!overlap(box, rect("padPanel")), texts[i] + " on the pad panel")
+                fuzzyCompare(box.y + box.height / 2, dot.y + dot.height / 2, 1)
+            }
+        }
+
         function test_knobBankMovesFaderViewOnly() {
             var window = createRealScene()
             var knobTabs = find(window, "knobTabs")
@@ -371,7 +414,7 @@ Item {
             var pads = findChild(window.contentItem, "padPanel")
             compare(pads.x, (1500 - 3 - 548) * 1.5)
             compare(pads.y, 63 * 1.5)
-            compare(findChild(window.contentItem, "connectState").x, (1500 - 90) * 1.5)
+            compare(findChild(window.contentItem, "connectState").x, 1160 * 1.5)
             compare(findChild(window.contentItem, "closeButton").x, (1518 - 20 - 24) * 1.5)
             compare(findChild(window.contentItem, "connectLabel").font.pixelSize, 12 * 1.5)
             logicSpy.rate = 1.0
