@@ -75,6 +75,24 @@ Item {
             waitForRendering(field(dialog, "colorWheel"))
         }
 
+        // Presses, drags and releases on the wheel at a point given on the 300 x 300 design
+        // wheel: the dialog scales itself to the window's rate, which need not be 1 here.
+        function onWheel(action, x, y) {
+            var wheel = field(dialog, "colorWheel")
+            var scale = wheel.width / 300
+            if (action === "press")
+                mousePress(wheel, x * scale, y * scale)
+            else if (action === "drag")
+                mouseMove(wheel, x * scale, y * scale, -1, Qt.LeftButton)
+            else
+                mouseRelease(wheel, x * scale, y * scale)
+        }
+
+        function clickWheel(x, y) {
+            onWheel("press", x, y)
+            onWheel("release", x, y)
+        }
+
         function components() {
             return [field(dialog, "redField").textInput.text,
                     field(dialog, "greenField").textInput.text,
@@ -88,8 +106,7 @@ Item {
 
         function test_openingShowsTheSwatchColourWithoutMarker() {
             openFor(-1, groupSwatch)
-            mousePress(field(dialog, "colorWheel"), 249, 149)
-            mouseRelease(field(dialog, "colorWheel"), 249, 149)
+            clickWheel(249, 149)
             verify(markerShown())
             dialog.close()
             tryCompare(dialog, "visible", false)
@@ -104,14 +121,13 @@ Item {
 
         function test_wheelPickFillsFieldsAndPreview() {
             openFor(-1, groupSwatch)
-            var wheel = field(dialog, "colorWheel")
-            mousePress(wheel, 99, 62) // 120 degrees: green
-            mouseMove(wheel, 49, 149, -1, Qt.LeftButton) // dragged on to 180 degrees: cyan
+            onWheel("press", 99, 62) // 120 degrees: green
+            onWheel("drag", 49, 149) // dragged on to 180 degrees: cyan
             var values = components().map(function(text) { return parseInt(text, 10) })
             verify(values[0] <= 12 && values[1] >= 243 && values[2] >= 243, components())
             compare(MainLogic.rgbtoStr(values[0], values[1], values[2]), dialog.currentColor)
             compare(String(field(dialog, "preview").color), dialog.currentColor)
-            mouseRelease(wheel, 49, 149)
+            onWheel("release", 49, 149)
         }
 
         function test_typedComponentsMakeTheColourAndClearTheMarker_data() {
@@ -125,8 +141,7 @@ Item {
 
         function test_typedComponentsMakeTheColourAndClearTheMarker(data) {
             openFor(-1, groupSwatch)
-            mousePress(field(dialog, "colorWheel"), 249, 149)
-            mouseRelease(field(dialog, "colorWheel"), 249, 149)
+            clickWheel(249, 149)
             verify(markerShown())
             dialog.showComponents("#fe0080") // the fields as opened, the marker kept
             typeInto(field(dialog, data.name), data.typed)
@@ -151,8 +166,7 @@ Item {
 
         function test_escapeChangesNothing() {
             openFor(-1, groupSwatch)
-            mousePress(field(dialog, "colorWheel"), 249, 149)
-            mouseRelease(field(dialog, "colorWheel"), 249, 149)
+            clickWheel(249, 149)
             keyClick(Qt.Key_Escape)
             tryCompare(dialog, "visible", false)
             compare(groupSwatch.synced, "")

@@ -301,9 +301,10 @@ Item {
             tryCompare(colordlg, "opened", true)
             var wheel = findChild(colordlg.contentItem, "colorWheel")
             waitForRendering(wheel)
-            mousePress(wheel, 99, 236)
-            mouseMove(wheel, 120, 250, -1, Qt.LeftButton)
-            mouseRelease(wheel, 120, 250)
+            var scale = wheel.width / 300 // the dialog follows the window's scaling rate
+            mousePress(wheel, 99 * scale, 236 * scale)
+            mouseMove(wheel, 120 * scale, 250 * scale, -1, Qt.LeftButton)
+            mouseRelease(wheel, 120 * scale, 250 * scale)
             verify(colordlg.currentColor !== "#b40000", colordlg.currentColor)
             mouseClick(findChild(colordlg.contentItem, "cancelButton"))
             tryCompare(colordlg, "visible", false)
