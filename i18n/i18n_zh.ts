@@ -15,6 +15,30 @@
         <source>PITCH BEND</source>
         <translation>弯音</translation>
     </message>
+    <message>
+        <source> CC</source>
+        <translation> CC</translation>
+    </message>
+    <message>
+        <source> channel</source>
+        <translation> 通道</translation>
+    </message>
+    <message>
+        <source> channel pressure</source>
+        <translation> 通道触后</translation>
+    </message>
+    <message>
+        <source> PC</source>
+        <translation> PC</translation>
+    </message>
+    <message>
+        <source> pitch bend</source>
+        <translation> 弯音</translation>
+    </message>
+    <message>
+        <source> type</source>
+        <translation> 类型</translation>
+    </message>
 </context>
 <context>
     <name>BQMPage</name>
@@ -25,6 +49,10 @@
     <message>
         <source>PITCH BEND</source>
         <translation>弯音</translation>
+    </message>
+    <message>
+        <source>Knob %1</source>
+        <translation>旋钮 %1</translation>
     </message>
 </context>
 <context>
@@ -64,6 +92,14 @@
         <source>CH</source>
         <translation>通道</translation>
     </message>
+    <message>
+        <source> min</source>
+        <translation> 最小值</translation>
+    </message>
+    <message>
+        <source> max</source>
+        <translation> 最大值</translation>
+    </message>
 </context>
 <context>
     <name>BqmPitchBend</name>
@@ -77,11 +113,11 @@
     </message>
     <message>
         <source>MIN</source>
-        <translation>最小值</translation>
+        <translation>最小</translation>
     </message>
     <message>
         <source>MAX</source>
-        <translation>最大值</translation>
+        <translation>最大</translation>
     </message>
     <message>
         <source>LSB</source>
@@ -91,12 +127,51 @@
         <source>CH</source>
         <translation>通道</translation>
     </message>
+    <message>
+        <source> MSB min</source>
+        <translation> MSB 最小值</translation>
+    </message>
+    <message>
+        <source> MSB max</source>
+        <translation> MSB 最大值</translation>
+    </message>
+    <message>
+        <source> LSB min</source>
+        <translation> LSB 最小值</translation>
+    </message>
+    <message>
+        <source> LSB max</source>
+        <translation> LSB 最大值</translation>
+    </message>
 </context>
 <context>
     <name>Brightness</name>
     <message>
         <source>Luminance</source>
         <translation>亮度</translation>
+    </message>
+    <message>
+        <source>level</source>
+        <translation>亮度级别</translation>
+    </message>
+    <message>
+        <source>L</source>
+        <translation>低</translation>
+    </message>
+    <message>
+        <source>H</source>
+        <translation>高</translation>
+    </message>
+</context>
+<context>
+    <name>ClipperMSR</name>
+    <message>
+        <source>PC</source>
+        <translation>PC</translation>
+    </message>
+    <message>
+        <source> button %1</source>
+        <translation> 按键 %1</translation>
     </message>
 </context>
 <context>
@@ -126,35 +201,16 @@
         <translation>确认</translation>
     </message>
     <message>
-        <source>B</source>
-        <translation>B</translation>
+        <source>R</source>
+        <translation>R</translation>
     </message>
     <message>
         <source>G</source>
         <translation>G</translation>
     </message>
     <message>
-        <source>R</source>
-        <translation>R</translation>
-    </message>
-</context>
-<context>
-    <name>ColorSet</name>
-    <message>
         <source>B</source>
         <translation>B</translation>
-    </message>
-    <message>
-        <source>G</source>
-        <translation>G</translation>
-    </message>
-    <message>
-        <source>R</source>
-        <translation>R</translation>
-    </message>
-    <message>
-        <source>Set Color</source>
-        <translation>设置颜色</translation>
     </message>
 </context>
 <context>
@@ -195,175 +251,7 @@
     </message>
 </context>
 <context>
-    <name>CusTabButton</name>
-    <message>
-        <source>BANK A</source>
-        <translation>A 库</translation>
-    </message>
-</context>
-<context>
-    <name>FuncItem1StateBtn</name>
-    <message>
-        <source>MC</source>
-        <translation>MC</translation>
-    </message>
-    <message>
-        <source>TC</source>
-        <translation>TC</translation>
-    </message>
-</context>
-<context>
-    <name>FuncItemSort</name>
-    <message>
-        <source>Asc</source>
-        <translation>升序</translation>
-    </message>
-    <message>
-        <source>Des</source>
-        <translation>降序</translation>
-    </message>
-    <message>
-        <source>With Values</source>
-        <translation>指定值</translation>
-    </message>
-</context>
-<context>
-    <name>FunctionDialog</name>
-    <message>
-        <source>Apply to BANK A</source>
-        <translation>应用到 A 库</translation>
-    </message>
-    <message>
-        <source>Apply to BANK B</source>
-        <translation>应用到 B 库</translation>
-    </message>
-    <message>
-        <source>Apply to BANK C</source>
-        <translation>应用到 C 库</translation>
-    </message>
-    <message>
-        <source>Auto Populate</source>
-        <translation>自动填充</translation>
-    </message>
-    <message>
-        <source>CC range starting at</source>
-        <translation>CC 起始值</translation>
-    </message>
-    <message>
-        <source>EXP</source>
-        <translation>指数</translation>
-    </message>
-    <message>
-        <source>FULL</source>
-        <translation>满</translation>
-    </message>
-    <message>
-        <source>Full Level</source>
-        <translation>满力度</translation>
-    </message>
-    <message>
-        <source>KNOBs</source>
-        <translation>旋钮</translation>
-    </message>
-    <message>
-        <source>LINEAR</source>
-        <translation>线性</translation>
-    </message>
-    <message>
-        <source>LO</source>
-        <translation>低</translation>
-    </message>
-    <message>
-        <source>Luminance</source>
-        <translation>亮度</translation>
-    </message>
-    <message>
-        <source>NOTE range starting at</source>
-        <translation>音符起始值</translation>
-    </message>
-    <message>
-        <source>PADs</source>
-        <translation>打击垫</translation>
-    </message>
-    <message>
-        <source>PC range starting at</source>
-        <translation>PC 起始值</translation>
-    </message>
-    <message>
-        <source>Pressure Threshold</source>
-        <translation>压力阈值</translation>
-    </message>
-    <message>
-        <source>Set CC CH</source>
-        <translation>设置 CC 通道</translation>
-    </message>
-    <message>
-        <source>Set CC Max</source>
-        <translation>设置 CC 最大值</translation>
-    </message>
-    <message>
-        <source>Set CC Min</source>
-        <translation>设置 CC 最小值</translation>
-    </message>
-    <message>
-        <source>Set CC Type</source>
-        <translation>设置 CC 类型</translation>
-    </message>
-    <message>
-        <source>Set CHN TOUCH CH</source>
-        <translation>设置通道触后通道</translation>
-    </message>
-    <message>
-        <source>Set CHN TOUCH Max</source>
-        <translation>设置通道触后最大值</translation>
-    </message>
-    <message>
-        <source>Set CHN TOUCH Min</source>
-        <translation>设置通道触后最小值</translation>
-    </message>
-    <message>
-        <source>Set NOTE CH</source>
-        <translation>设置音符通道</translation>
-    </message>
-    <message>
-        <source>Set PC CH</source>
-        <translation>设置 PC 通道</translation>
-    </message>
-    <message>
-        <source>Set PITCH BEND CH</source>
-        <translation>设置弯音通道</translation>
-    </message>
-    <message>
-        <source>Set PITCH BEND LSB Max</source>
-        <translation>设置弯音 LSB 最大值</translation>
-    </message>
-    <message>
-        <source>Set PITCH BEND LSB Min</source>
-        <translation>设置弯音 LSB 最小值</translation>
-    </message>
-    <message>
-        <source>Set PITCH BEND MSB Max</source>
-        <translation>设置弯音 MSB 最大值</translation>
-    </message>
-    <message>
-        <source>Set PITCH BEND MSB Min</source>
-        <translation>设置弯音 MSB 最小值</translation>
-    </message>
-    <message>
-        <source>Velocity Curve</source>
-        <translation>力度曲线</translation>
-    </message>
-</context>
-<context>
     <name>FunctionGroup</name>
-    <message>
-        <source>Please select parameter block and fill the text field.</source>
-        <translation>请选择参数块并填写文本框。</translation>
-    </message>
-    <message>
-        <source>Save</source>
-        <translation>保存</translation>
-    </message>
     <message>
         <source>copy A</source>
         <translation>复制 A</translation>
@@ -380,13 +268,17 @@
         <source>copy D</source>
         <translation>复制 D</translation>
     </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Please select parameter block and fill the text field.</source>
+        <translation>请选择参数块并填写文本框。</translation>
+    </message>
 </context>
 <context>
     <name>FunctionPage</name>
-    <message>
-        <source>Back</source>
-        <translation>返回</translation>
-    </message>
     <message>
         <source>Group A</source>
         <translation>A 组</translation>
@@ -403,6 +295,10 @@
         <source>Group D</source>
         <translation>D 组</translation>
     </message>
+    <message>
+        <source>Back</source>
+        <translation>返回</translation>
+    </message>
 </context>
 <context>
     <name>HelpDialog</name>
@@ -411,8 +307,12 @@
         <translation>固件：</translation>
     </message>
     <message>
-        <source>SUPPORT CENTER</source>
-        <translation>支持中心</translation>
+        <source>© 2026 Kalvor. All rights reserved.</source>
+        <translation>© 2026 Kalvor 版权所有。</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
     <message>
         <source>Kalvor PC Control Windows OS</source>
@@ -423,8 +323,16 @@
         <translation>固件更新</translation>
     </message>
     <message>
-        <source>哔哩哔哩</source>
-        <translation>哔哩哔哩</translation>
+        <source>SUPPORT CENTER</source>
+        <translation>支持中心</translation>
+    </message>
+    <message>
+        <source>进入官网</source>
+        <translation>进入官网</translation>
+    </message>
+    <message>
+        <source>微信公众号</source>
+        <translation>微信公众号</translation>
     </message>
     <message>
         <source>官方客服</source>
@@ -435,16 +343,24 @@
         <translation>小红书</translation>
     </message>
     <message>
-        <source>微信公众号</source>
-        <translation>微信公众号</translation>
-    </message>
-    <message>
-        <source>进入官网</source>
-        <translation>进入官网</translation>
+        <source>哔哩哔哩</source>
+        <translation>哔哩哔哩</translation>
     </message>
 </context>
 <context>
     <name>KnobSwitchGroup</name>
+    <message>
+        <source>Knobs</source>
+        <translation>旋钮</translation>
+    </message>
+    <message>
+        <source>CC</source>
+        <translation>CC</translation>
+    </message>
+    <message>
+        <source>START</source>
+        <translation>起始</translation>
+    </message>
     <message>
         <source>ASC/DES</source>
         <translation>升序/降序</translation>
@@ -454,60 +370,60 @@
         <translation>升序</translation>
     </message>
     <message>
-        <source>CC</source>
-        <translation>CC</translation>
-    </message>
-    <message>
-        <source>CH</source>
-        <translation>通道</translation>
-    </message>
-    <message>
-        <source>CHN TOUCH</source>
-        <translation>通道触后</translation>
-    </message>
-    <message>
         <source>Des</source>
         <translation>降序</translation>
-    </message>
-    <message>
-        <source>Knobs</source>
-        <translation>旋钮</translation>
-    </message>
-    <message>
-        <source>LSB MAX</source>
-        <translation>LSB 最大值</translation>
-    </message>
-    <message>
-        <source>LSB MIN</source>
-        <translation>LSB 最小值</translation>
-    </message>
-    <message>
-        <source>MAX</source>
-        <translation>最大值</translation>
     </message>
     <message>
         <source>MIN</source>
         <translation>最小值</translation>
     </message>
     <message>
-        <source>MSB MAX</source>
-        <translation>MSB 最大值</translation>
+        <source>MAX</source>
+        <translation>最大值</translation>
     </message>
     <message>
-        <source>MSB MIN</source>
-        <translation>MSB 最小值</translation>
+        <source>CH</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>channel</source>
+        <translation>通道</translation>
     </message>
     <message>
         <source>PITCH BEND</source>
         <translation>弯音</translation>
     </message>
     <message>
-        <source>START</source>
-        <translation>起始</translation>
+        <source>MSB MIN</source>
+        <translation>MSB 最小值</translation>
+    </message>
+    <message>
+        <source>MSB MAX</source>
+        <translation>MSB 最大值</translation>
+    </message>
+    <message>
+        <source>LSB MIN</source>
+        <translation>LSB 最小值</translation>
+    </message>
+    <message>
+        <source>LSB MAX</source>
+        <translation>LSB 最大值</translation>
     </message>
 </context>
 <context>
     <name>KnockGroup</name>
+    <message>
+        <source>PADs</source>
+        <translation>打击垫</translation>
+    </message>
+    <message>
+        <source>NOTE</source>
+        <translation>音符</translation>
+    </message>
+    <message>
+        <source>START</source>
+        <translation>起始</translation>
+    </message>
     <message>
         <source>ASC/DES</source>
         <translation>升序/降序</translation>
@@ -517,87 +433,64 @@
         <translation>升序</translation>
     </message>
     <message>
-        <source>B</source>
-        <translation>B</translation>
-    </message>
-    <message>
-        <source>CC</source>
-        <translation>CC</translation>
+        <source>Des</source>
+        <translation>降序</translation>
     </message>
     <message>
         <source>CH</source>
         <translation>通道</translation>
     </message>
     <message>
-        <source>CHOOSE</source>
-        <translation>选择</translation>
+        <source>channel</source>
+        <translation>通道</translation>
     </message>
     <message>
-        <source>COLOR</source>
-        <translation>颜色</translation>
+        <source>CC</source>
+        <translation>CC</translation>
     </message>
     <message>
-        <source>Des</source>
-        <translation>降序</translation>
-    </message>
-    <message>
-        <source>G</source>
-        <translation>G</translation>
-    </message>
-    <message>
-        <source>MC</source>
-        <translation>MC</translation>
-    </message>
-    <message>
-        <source>NOTE</source>
-        <translation>音符</translation>
-    </message>
-    <message>
-        <source>PADs</source>
-        <translation>打击垫</translation>
-    </message>
-    <message>
-        <source>PARAM</source>
-        <translation>参数</translation>
+        <source>TYPE</source>
+        <translation>类型</translation>
     </message>
     <message>
         <source>PC</source>
         <translation>PC</translation>
     </message>
     <message>
+        <source>COLOR</source>
+        <translation>颜色</translation>
+    </message>
+    <message>
+        <source>CHOOSE</source>
+        <translation>选择</translation>
+    </message>
+    <message>
+        <source>PARAM</source>
+        <translation>参数</translation>
+    </message>
+    <message>
         <source>R</source>
         <translation>R</translation>
     </message>
     <message>
-        <source>START</source>
-        <translation>起始</translation>
+        <source>red</source>
+        <translation>红</translation>
     </message>
     <message>
-        <source>TC</source>
-        <translation>TC</translation>
+        <source>G</source>
+        <translation>G</translation>
     </message>
     <message>
-        <source>TYPE</source>
-        <translation>类型</translation>
-    </message>
-</context>
-<context>
-    <name>MainPage</name>
-    <message>
-        <source>BANK A</source>
-        <translation>A 库</translation>
+        <source>green</source>
+        <translation>绿</translation>
     </message>
     <message>
-        <source>BANK B</source>
-        <translation>B 库</translation>
+        <source>B</source>
+        <translation>B</translation>
     </message>
     <message>
-        <source>BANK C</source>
-        <translation>C 库</translation>
-    </message>
-    <message>
-        <source>BANK D</source>
-        <translation>D 库</translation>
+        <source>blue</source>
+        <translation>蓝</translation>
     </message>
 </context>
 <context>
@@ -632,10 +525,42 @@
     </message>
 </context>
 <context>
-    <name>MessageBox</name>
+    <name>MyFtp</name>
     <message>
-        <source>Hello World</source>
-        <translation>你好，世界</translation>
+        <source>No firmware was offered for download</source>
+        <translation>没有可供下载的固件</translation>
+    </message>
+    <message>
+        <source>The firmware cannot be saved on this computer</source>
+        <translation>无法在此电脑上保存固件</translation>
+    </message>
+    <message>
+        <source>The firmware server sent a description that cannot be read</source>
+        <translation>固件服务器发送的描述无法读取</translation>
+    </message>
+    <message>
+        <source>The firmware server does not answer</source>
+        <translation>固件服务器没有应答</translation>
+    </message>
+    <message>
+        <source>The firmware server offered a file that cannot be downloaded</source>
+        <translation>固件服务器提供的文件无法下载</translation>
+    </message>
+    <message>
+        <source>The downloaded firmware is damaged</source>
+        <translation>下载的固件已损坏</translation>
+    </message>
+    <message>
+        <source>The firmware server cannot be reached</source>
+        <translation>无法连接固件服务器</translation>
+    </message>
+    <message>
+        <source>The firmware server refused the login</source>
+        <translation>固件服务器拒绝登录</translation>
+    </message>
+    <message>
+        <source>The firmware server does not have the firmware</source>
+        <translation>固件服务器上没有该固件</translation>
     </message>
 </context>
 <context>
@@ -753,6 +678,13 @@
     </message>
 </context>
 <context>
+    <name>PadPage</name>
+    <message>
+        <source>PAD</source>
+        <translation>打击垫</translation>
+    </message>
+</context>
+<context>
     <name>ParameterSettingPage</name>
     <message>
         <source>SEND TO HARDWARE</source>
@@ -761,6 +693,74 @@
     <message>
         <source>GET FROM HARDWARE</source>
         <translation>从硬件获取</translation>
+    </message>
+    <message>
+        <source>TEMPO</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <source>Note repeat tempo</source>
+        <translation>音符重复速度</translation>
+    </message>
+    <message>
+        <source>TIME DIV</source>
+        <translation>时值</translation>
+    </message>
+    <message>
+        <source>Note repeat time division</source>
+        <translation>音符重复时值</translation>
+    </message>
+    <message>
+        <source>SWING</source>
+        <translation>摇摆</translation>
+    </message>
+    <message>
+        <source>Note repeat swing</source>
+        <translation>音符重复摇摆</translation>
+    </message>
+    <message>
+        <source>GATE</source>
+        <translation>音长</translation>
+    </message>
+    <message>
+        <source>Note repeat gate</source>
+        <translation>音符重复音长</translation>
+    </message>
+    <message>
+        <source>NOTE REPEAT</source>
+        <translation>音符重复</translation>
+    </message>
+    <message>
+        <source>Sequencer tempo</source>
+        <translation>音序器速度</translation>
+    </message>
+    <message>
+        <source>REC Marquee</source>
+        <translation>录音跑马灯</translation>
+    </message>
+    <message>
+        <source>Record marquee</source>
+        <translation>录音跑马灯</translation>
+    </message>
+    <message>
+        <source>SEQUENCER</source>
+        <translation>音序器</translation>
+    </message>
+    <message>
+        <source>FIX VEL VALUE</source>
+        <translation>固定力度值</translation>
+    </message>
+    <message>
+        <source>Fixed velocity</source>
+        <translation>固定力度</translation>
+    </message>
+    <message>
+        <source>PAD CURVE</source>
+        <translation>打击垫曲线</translation>
+    </message>
+    <message>
+        <source>Velocity curve</source>
+        <translation>力度曲线</translation>
     </message>
 </context>
 <context>
@@ -781,6 +781,18 @@
 <context>
     <name>Pressure</name>
     <message>
+        <source>Clipper</source>
+        <translation>限幅</translation>
+    </message>
+    <message>
+        <source>CC</source>
+        <translation>CC</translation>
+    </message>
+    <message>
+        <source>START</source>
+        <translation>起始</translation>
+    </message>
+    <message>
         <source>ASC/DES</source>
         <translation>升序/降序</translation>
     </message>
@@ -789,51 +801,55 @@
         <translation>升序</translation>
     </message>
     <message>
-        <source>CH</source>
-        <translation>通道</translation>
-    </message>
-    <message>
-        <source>Clipper</source>
-        <translation>限幅</translation>
-    </message>
-    <message>
         <source>Des</source>
         <translation>降序</translation>
-    </message>
-    <message>
-        <source>LSB MAX</source>
-        <translation>LSB 最大值</translation>
-    </message>
-    <message>
-        <source>LSB MIN</source>
-        <translation>LSB 最小值</translation>
-    </message>
-    <message>
-        <source>MAX</source>
-        <translation>最大值</translation>
     </message>
     <message>
         <source>MIN</source>
         <translation>最小值</translation>
     </message>
     <message>
-        <source>MSB MAX</source>
-        <translation>MSB 最大值</translation>
+        <source>MAX</source>
+        <translation>最大值</translation>
+    </message>
+    <message>
+        <source>CH</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>channel</source>
+        <translation>通道</translation>
+    </message>
+    <message>
+        <source>PC</source>
+        <translation>PC</translation>
+    </message>
+    <message>
+        <source>PITCH BEND</source>
+        <translation>弯音</translation>
     </message>
     <message>
         <source>MSB MIN</source>
         <translation>MSB 最小值</translation>
     </message>
     <message>
-        <source>START</source>
-        <translation>起始</translation>
+        <source>MSB MAX</source>
+        <translation>MSB 最大值</translation>
     </message>
 </context>
 <context>
     <name>ProgressDialog</name>
     <message>
-        <source>固件升级</source>
-        <translation>固件升级</translation>
+        <source>固件名称:</source>
+        <translation>固件名称:</translation>
+    </message>
+    <message>
+        <source>版本号:</source>
+        <translation>版本号:</translation>
+    </message>
+    <message>
+        <source>当前已是最新版本，无需升级!</source>
+        <translation>当前已是最新版本，无需升级!</translation>
     </message>
     <message>
         <source>固件升级失败！</source>
@@ -844,24 +860,20 @@
         <translation>固件升级成功！</translation>
     </message>
     <message>
-        <source>固件名称:</source>
-        <translation>固件名称:</translation>
-    </message>
-    <message>
-        <source>当前已是最新版本，无需升级</source>
-        <translation>当前已是最新版本，无需升级</translation>
-    </message>
-    <message>
-        <source>当前已是最新版本，无需升级!</source>
-        <translation>当前已是最新版本，无需升级!</translation>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
     <message>
         <source>检测到新的固件版本，请确认是否升级</source>
         <translation>检测到新的固件版本，请确认是否升级</translation>
     </message>
     <message>
-        <source>版本号:</source>
-        <translation>版本号:</translation>
+        <source>当前已是最新版本，无需升级</source>
+        <translation>当前已是最新版本，无需升级</translation>
+    </message>
+    <message>
+        <source>固件升级</source>
+        <translation>固件升级</translation>
     </message>
 </context>
 <context>
@@ -877,6 +889,10 @@
     <message>
         <source>F</source>
         <translation>F</translation>
+    </message>
+    <message>
+        <source>Fader %1</source>
+        <translation>推子 %1</translation>
     </message>
 </context>
 <context>
@@ -895,6 +911,49 @@
     <message>
         <source>CH</source>
         <translation>通道</translation>
+    </message>
+    <message>
+        <source>MMC</source>
+        <translation>MMC</translation>
+    </message>
+    <message>
+        <source> number</source>
+        <translation> 编号</translation>
+    </message>
+    <message>
+        <source> mode</source>
+        <translation> 模式</translation>
+    </message>
+    <message>
+        <source> channel</source>
+        <translation> 通道</translation>
+    </message>
+    <message>
+        <source>CC</source>
+        <translation>CC</translation>
+    </message>
+    <message>
+        <source> type</source>
+        <translation> 类型</translation>
+    </message>
+</context>
+<context>
+    <name>WalkingBeltPage</name>
+    <message>
+        <source>Start button</source>
+        <translation>播放键</translation>
+    </message>
+    <message>
+        <source>Stop button</source>
+        <translation>停止键</translation>
+    </message>
+    <message>
+        <source>Record button</source>
+        <translation>录音键</translation>
+    </message>
+    <message>
+        <source>MMC</source>
+        <translation>MMC</translation>
     </message>
 </context>
 <context>

@@ -78,14 +78,14 @@ def recall(ts_path, book_path):
         by_source.setdefault(source, set()).add(target)
     for _, name, message in messages(tree):
         translation = message.find("translation")
-        if translation is None or is_finished(message) or (translation.text or ""):
+        if translation is None or is_finished(message):
             continue
         source = message.findtext("source", "")
         known = book.get((key_of(name, message), source))
         if known is not None:
             translation.text = known
             translation.attrib.pop("type", None)
-        elif len(by_source.get(source, ())) == 1:
+        elif not translation.text and len(by_source.get(source, ())) == 1:
             # The same text in another document: a proposal that a translator confirms.
             translation.text = next(iter(by_source[source]))
     tree.write(ts_path, encoding="utf-8", xml_declaration=True)

@@ -48,8 +48,8 @@ Item {
                 id: editor
                 objectName: "button" + modelData
                 y: 17 + 4
-                typeText2: "PC"
-                accessiblePrefix: block.subject + " button " + modelData
+                typeText2: qsTr("PC")
+                accessiblePrefix: block.subject + qsTr(" button %1").arg(modelData)
                 onTypeEdited: slot.write("clipperAtBehavior", type)
                 onNumberEdited: slot.write("clipperAtData", number)
                 onChannelEdited: slot.write("clipperAtChannel", channel)

@@ -8,7 +8,7 @@ Item {
     id: editor
 
     // Text of the second type tab: "MMC" for the transport buttons, "PC" for fader buttons.
-    property string typeText2: "MMC"
+    property string typeText2: qsTr("MMC")
     // Names the button for assistive technology, e.g. "Record button" or "Fader 2 button M";
     // each field adds what it edits ("... number").
     property string accessiblePrefix: ""
@@ -74,7 +74,7 @@ Item {
         radius: 1
         minRange: 0
         maxRange: 127
-        accessibleName: editor.accessiblePrefix + " number"
+        accessibleName: editor.accessiblePrefix + qsTr(" number")
         textInput.onEditingFinished: editor.numberEdited(parseInt(numberField.textInput.text, 10))
     }
 
@@ -85,7 +85,7 @@ Item {
         y: 41
         width: 40
         height: 14
-        Accessible.name: editor.accessiblePrefix + " mode"
+        Accessible.name: editor.accessiblePrefix + qsTr(" mode")
         onClicked: editor.modeEdited(checked ? 1 : 0)
     }
 
@@ -96,6 +96,7 @@ Item {
         height: 14
         fontSize: 10
         text: qsTr("CH")
+        wrapMode: Text.NoWrap // one line in either language
     }
     CusCombox {
         id: channelBox
@@ -107,7 +108,7 @@ Item {
         backgroundColor: "#FFFFFF"
         model: ["1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15",
                 "16"]
-        Accessible.name: editor.accessiblePrefix + " channel"
+        Accessible.name: editor.accessiblePrefix + qsTr(" channel")
         onActivated: editor.channelEdited(index + 1)
     }
 
@@ -116,7 +117,7 @@ Item {
         objectName: "typeBar"
         x: 8
         y: 90
-        text1: "CC"
+        text1: qsTr("CC")
         text2: editor.typeText2
         text3: ""
         text4: ""
@@ -125,8 +126,8 @@ Item {
         itemHidth: 16
         textColor: "#707070"
         checkedTextColor: "#FFFFFF"
-        Accessible.name: editor.accessiblePrefix + " type"
-        accessiblePrefix: editor.accessiblePrefix + " type"
+        Accessible.name: editor.accessiblePrefix + qsTr(" type")
+        accessiblePrefix: editor.accessiblePrefix + qsTr(" type")
         onCurrentIndexChanged: {
             editor.applyTypeRule()
             if (editor.editable)

@@ -46,7 +46,7 @@ Item {
                 y: 52 - 1
                 modelIndex: 8 * page.pageNum + index
                 isKnob: true
-                subject: "Knob " + (index + 1)
+                subject: qsTr("Knob %1").arg(index + 1)
                 pitchBendTab: 1
                 typeBar.text2: qsTr("PITCH BEND")
                 typeBar.text3: ""

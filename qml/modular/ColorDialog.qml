@@ -118,7 +118,7 @@ Dialog {
         width: 20
         height: 16
         horizontalAlignment: Text.AlignRight
-        text: "R"
+        text: qsTr("R")
     }
     CusInput {
         id: redField
@@ -138,7 +138,7 @@ Dialog {
         width: 20
         height: 16
         horizontalAlignment: Text.AlignRight
-        text: "G"
+        text: qsTr("G")
     }
     CusInput {
         id: greenField
@@ -158,7 +158,7 @@ Dialog {
         width: 20
         height: 16
         horizontalAlignment: Text.AlignRight
-        text: "B"
+        text: qsTr("B")
     }
     CusInput {
         id: blueField

@@ -79,7 +79,8 @@ Item {
                 y: padKey.height - 5
                 height: 16
                 enableColor: "#707070"
-                text: "PAD" + (padKey.keyIndex - 16 * page.pageNum + 1)
+                text: qsTr("PAD") + (padKey.keyIndex - 16 * page.pageNum + 1)
+                wrapMode: Text.NoWrap // one line in either language
             }
         }
     }

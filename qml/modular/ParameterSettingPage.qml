@@ -75,7 +75,7 @@ Rectangle {
         border.color: "#FFFFFF"
         radius: 4
 
-        BasicText { x: 8; y: 8; height: 20; text: "TEMPO" }
+        BasicText { x: 8; y: 8; height: 20; text: qsTr("TEMPO") }
         CusInput {
             id: noteRepeatTempo
             objectName: "noteRepeatTempo"
@@ -86,9 +86,9 @@ Rectangle {
             radius: 2
             minRange: 20
             maxRange: 240
-            accessibleName: "Note repeat tempo"
+            accessibleName: qsTr("Note repeat tempo")
         }
-        BasicText { x: 8; y: 30; height: 20; text: "TIME DIV" }
+        BasicText { x: 8; y: 30; height: 20; text: qsTr("TIME DIV") }
         CusCombox {
             id: noteRepeatTimeDiv
             objectName: "noteRepeatTimeDiv"
@@ -98,9 +98,9 @@ Rectangle {
             height: 14
             backgroundColor: "#FFFFFF"
             model: pane.timeDivisions
-            Accessible.name: "Note repeat time division"
+            Accessible.name: qsTr("Note repeat time division")
         }
-        BasicText { x: 9; y: 50; height: 20; text: "SWING" }
+        BasicText { x: 9; y: 50; height: 20; text: qsTr("SWING") }
         CusCombox {
             id: noteRepeatSwing
             objectName: "noteRepeatSwing"
@@ -110,9 +110,9 @@ Rectangle {
             height: 14
             backgroundColor: "#FFFFFF"
             model: pane.swings
-            Accessible.name: "Note repeat swing"
+            Accessible.name: qsTr("Note repeat swing")
         }
-        BasicText { x: 8; y: 70; height: 20; text: "GATE" }
+        BasicText { x: 8; y: 70; height: 20; text: qsTr("GATE") }
         CusCombox {
             id: noteRepeatGate
             objectName: "noteRepeatGate"
@@ -122,7 +122,7 @@ Rectangle {
             height: 14
             backgroundColor: "#FFFFFF"
             model: pane.gates
-            Accessible.name: "Note repeat gate"
+            Accessible.name: qsTr("Note repeat gate")
         }
     }
     CusText {
@@ -131,7 +131,7 @@ Rectangle {
         width: 80
         height: 15
         recColor: "#E5E5E5"
-        content: "NOTE REPEAT"
+        content: qsTr("NOTE REPEAT")
     }
 
     Rectangle {
@@ -145,7 +145,7 @@ Rectangle {
         border.color: "#FFFFFF"
         radius: 4
 
-        BasicText { x: 8; y: 8; height: 20; text: "TEMPO" }
+        BasicText { x: 8; y: 8; height: 20; text: qsTr("TEMPO") }
         CusInput {
             id: sequencerTempo
             objectName: "sequencerTempo"
@@ -156,15 +156,15 @@ Rectangle {
             radius: 2
             minRange: 20
             maxRange: 240
-            accessibleName: "Sequencer tempo"
+            accessibleName: qsTr("Sequencer tempo")
         }
-        BasicText { x: 8; y: 30; height: 20; text: "REC Marquee" }
+        BasicText { x: 8; y: 30; height: 20; text: qsTr("REC Marquee") }
         CusSwitch {
             id: recordMarquee
             objectName: "recordMarquee"
             x: 90
             y: 30
-            Accessible.name: "Record marquee"
+            Accessible.name: qsTr("Record marquee")
             onClicked: DataMgt.setWalkingSequencer("SeqTimeDiv", checked ? 1 : 0)
         }
         // The controller keeps a sequencer swing that this pane does not offer: it is read
@@ -187,10 +187,10 @@ Rectangle {
         width: 80
         height: 15
         recColor: "#E5E5E5"
-        content: "SEQUENCER"
+        content: qsTr("SEQUENCER")
     }
 
-    BasicText { x: 1; y: 116; height: 18; text: "FIX VEL VALUE" }
+    BasicText { x: 1; y: 116; height: 18; text: qsTr("FIX VEL VALUE") }
     CusInput {
         id: fixedVelocity
         objectName: "fixedVelocity"
@@ -201,9 +201,9 @@ Rectangle {
         radius: 2
         minRange: 0
         maxRange: 127
-        accessibleName: "Fixed velocity"
+        accessibleName: qsTr("Fixed velocity")
     }
-    BasicText { x: 10; y: 134; height: 18; text: "PAD CURVE" }
+    BasicText { x: 10; y: 134; height: 18; text: qsTr("PAD CURVE") }
     CusCombox {
         id: padCurve
         objectName: "padCurve"
@@ -214,7 +214,7 @@ Rectangle {
         offsetValue: 1.6
         backgroundColor: "#FFFFFF"
         model: pane.curves
-        Accessible.name: "Velocity curve"
+        Accessible.name: qsTr("Velocity curve")
     }
 
     CusButton {

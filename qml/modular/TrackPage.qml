@@ -38,7 +38,7 @@ Item {
                 y: 10
                 modelIndex: card.faderIndex
                 isKnob: false
-                subject: "Fader " + (index + 1)
+                subject: qsTr("Fader %1").arg(index + 1)
                 typeBar.text2: qsTr("PC")
                 typeBar.text3: qsTr("PITCH BEND")
                 pitchBendPanel.showLsb: false
@@ -60,7 +60,7 @@ Item {
                 x: 5
                 y: 120
                 faderIndex: card.faderIndex
-                subject: "Fader " + (index + 1)
+                subject: qsTr("Fader %1").arg(index + 1)
             }
         }
     }

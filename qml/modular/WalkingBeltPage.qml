@@ -7,7 +7,8 @@ import "../component"
 Item {
     id: page
 
-    readonly property var buttonNames: ["Start button", "Stop button", "Record button"]
+    readonly property var buttonNames: [qsTr("Start button"), qsTr("Stop button"),
+                                      qsTr("Record button")]
     readonly property var buttonPictures: ["qrc:/img/icon_start@2x.png",
                                            "qrc:/img/icon_stop@2x.png",
                                            "qrc:/img/icon_record@2x.png"]
@@ -40,7 +41,7 @@ Item {
                 id: editor
                 objectName: "transportButton" + column.buttonIndex
                 y: picture.height + 5
-                typeText2: "MMC"
+                typeText2: qsTr("MMC")
                 accessiblePrefix: page.buttonNames[column.buttonIndex]
                 onTypeEdited: DataMgt.setWalkingBeltInfo(column.buttonIndex, "wbtype", type)
                 onNumberEdited: DataMgt.setWalkingBeltInfo(column.buttonIndex, "wbData", number)

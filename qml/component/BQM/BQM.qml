@@ -129,8 +129,8 @@ Item {
     BqmCC {
         id: ccPanel
         objectName: "ccPanel"
-        accessiblePrefix: editor.subject + " CC"
-        channelAccessibleName: editor.subject + " channel"
+        accessiblePrefix: editor.subject + qsTr(" CC")
+        channelAccessibleName: editor.subject + qsTr(" channel")
         onValueEdited: {
             editor.write("Data", value)
             editor.updateInput()
@@ -144,8 +144,8 @@ Item {
         objectName: "secondPanel"
         visible: false
         valueEditable: false
-        accessiblePrefix: editor.subject + (editor.isKnob ? " channel pressure" : " PC")
-        channelAccessibleName: editor.subject + " channel"
+        accessiblePrefix: editor.subject + (editor.isKnob ? qsTr(" channel pressure") : qsTr(" PC"))
+        channelAccessibleName: editor.subject + qsTr(" channel")
         onMinEdited: editor.writeRangeEnd("LsbMin", editor.lowFields(), text)
         onMaxEdited: editor.writeRangeEnd("LsbMax", editor.highFields(), text)
         onChannelChosen: editor.writeChannel(index)
@@ -154,8 +154,8 @@ Item {
         id: pitchBendPanel
         objectName: "pitchBendPanel"
         visible: false
-        accessiblePrefix: editor.subject + " pitch bend"
-        channelAccessibleName: editor.subject + " channel"
+        accessiblePrefix: editor.subject + qsTr(" pitch bend")
+        channelAccessibleName: editor.subject + qsTr(" channel")
         onMsbMinEdited: editor.write("MsbMin", value)
         onMsbMaxEdited: editor.write("MsbMax", value)
         onLsbMinEdited: editor.writeRangeEnd("LsbMin", editor.lowFields(), text)
@@ -177,8 +177,8 @@ Item {
         itemHidth: 16
         textColor: "#707070"
         checkedTextColor: "#FFFFFF"
-        Accessible.name: editor.subject + " type"
-        accessiblePrefix: editor.subject + " type"
+        Accessible.name: editor.subject + qsTr(" type")
+        accessiblePrefix: editor.subject + qsTr(" type")
         onCurrentIndexChanged: editor.typeChosen(currentIndex)
     }
 }

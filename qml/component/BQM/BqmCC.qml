@@ -48,6 +48,7 @@ Rectangle {
         x: 20
         y: 25
         text: qsTr("MIN")
+        wrapMode: Text.NoWrap // one line in either language
     }
     CusInput {
         id: minField
@@ -56,7 +57,7 @@ Rectangle {
         y: 26
         width: 56
         height: 14
-        accessibleName: panel.accessiblePrefix + " min"
+        accessibleName: panel.accessiblePrefix + qsTr(" min")
         textInput.onEditingFinished: panel.minEdited(minField.textInput.text)
     }
 
@@ -64,6 +65,7 @@ Rectangle {
         x: 20
         y: 43
         text: qsTr("MAX")
+        wrapMode: Text.NoWrap // one line in either language
     }
     CusInput {
         id: maxField
@@ -72,7 +74,7 @@ Rectangle {
         y: 44
         width: 56
         height: 14
-        accessibleName: panel.accessiblePrefix + " max"
+        accessibleName: panel.accessiblePrefix + qsTr(" max")
         textInput.onEditingFinished: panel.maxEdited(maxField.textInput.text)
     }
 
@@ -80,6 +82,7 @@ Rectangle {
         x: 25
         y: 61
         text: qsTr("CH")
+        wrapMode: Text.NoWrap // one line in either language
     }
     ChannelBox {
         id: channelBox

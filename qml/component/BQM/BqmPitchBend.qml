@@ -59,6 +59,7 @@ Rectangle {
         y: 26
         fontSize: 8
         text: qsTr("MIN")
+        wrapMode: Text.NoWrap // one line in either language
     }
     CusInput {
         id: msbMinField
@@ -67,7 +68,7 @@ Rectangle {
         y: 26
         width: 32
         height: 14
-        accessibleName: panel.accessiblePrefix + " MSB min"
+        accessibleName: panel.accessiblePrefix + qsTr(" MSB min")
         textInput.onEditingFinished: panel.msbMinEdited(parseInt(msbMinField.textInput.text, 10))
     }
     CusInput {
@@ -77,7 +78,7 @@ Rectangle {
         y: 26
         width: 32
         height: 14
-        accessibleName: panel.accessiblePrefix + " MSB max"
+        accessibleName: panel.accessiblePrefix + qsTr(" MSB max")
         textInput.onEditingFinished: panel.msbMaxEdited(parseInt(msbMaxField.textInput.text, 10))
     }
     BasicText {
@@ -85,6 +86,7 @@ Rectangle {
         y: 26
         fontSize: 8
         text: qsTr("MAX")
+        wrapMode: Text.NoWrap // one line in either language
     }
 
     BasicText {
@@ -99,6 +101,7 @@ Rectangle {
         visible: panel.showLsb
         fontSize: 8
         text: qsTr("MIN")
+        wrapMode: Text.NoWrap // one line in either language
     }
     CusInput {
         id: lsbMinField
@@ -108,7 +111,7 @@ Rectangle {
         width: 32
         height: 14
         visible: panel.showLsb
-        accessibleName: panel.accessiblePrefix + " LSB min"
+        accessibleName: panel.accessiblePrefix + qsTr(" LSB min")
         textInput.onEditingFinished: panel.lsbMinEdited(lsbMinField.textInput.text)
     }
     CusInput {
@@ -119,7 +122,7 @@ Rectangle {
         width: 32
         height: 14
         visible: panel.showLsb
-        accessibleName: panel.accessiblePrefix + " LSB max"
+        accessibleName: panel.accessiblePrefix + qsTr(" LSB max")
         textInput.onEditingFinished: panel.lsbMaxEdited(lsbMaxField.textInput.text)
     }
     BasicText {
@@ -128,12 +131,14 @@ Rectangle {
         visible: panel.showLsb
         fontSize: 8
         text: qsTr("MAX")
+        wrapMode: Text.NoWrap // one line in either language
     }
 
     BasicText {
         x: 13
         y: panel.channelRowY
         text: qsTr("CH")
+        wrapMode: Text.NoWrap // one line in either language
     }
     ChannelBox {
         id: channelBox
