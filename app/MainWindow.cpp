@@ -108,9 +108,9 @@ QString MainWindow::getSoftVersion()
 
 // The MIDI input's receiver: runs on the GUI thread with a copy of the message, which the input
 // took off the driver's thread through its lock-free queue.
-static void midiInDataReceived(const QByteArray& message)
+static void midiInDataReceived(const QByteArray& message, qint64 arrivedAtNs)
 {
-    emit mainWindowInstance->s_midiIndata(message);
+    emit mainWindowInstance->s_midiIndata(message, arrivedAtNs);
 }
 
 void MainWindow::createDeviceExchange()
@@ -136,9 +136,9 @@ void MainWindow::getVerData()
 {
     m_deviceExchange->getVerData();
 }
-void MainWindow::slotMidiIndata(QByteArray message)
+void MainWindow::slotMidiIndata(QByteArray message, qint64 arrivedAtNs)
 {
-    m_deviceExchange->parseMidiData(message);
+    m_deviceExchange->parseMidiData(message, arrivedAtNs);
 }
 void MainWindow::onDevArrivalOrRemove(QString devType, bool isArrival)
 {

@@ -41,9 +41,10 @@ public:
 
 signals:
     void showHint(bool isSend, bool isSuccess);
-    /// A copy of a system-exclusive message from the controller; emitted on the GUI thread
-    /// once the MIDI input has taken it off the driver's thread.
-    void s_midiIndata(QByteArray message);
+    /// A copy of a system-exclusive message from the controller and the time it came off the
+    /// driver (steady clock, nanoseconds); emitted on the GUI thread once the MIDI input has
+    /// taken it off the driver's thread.
+    void s_midiIndata(QByteArray message, qint64 arrivedAtNs);
     void screenChanged();
     void devStateChanged(bool state);
     void s_snNum(QString snStr);
@@ -66,7 +67,7 @@ public slots:
     void openLink(const QString& name);
 
 private slots:
-    void slotMidiIndata(QByteArray message);
+    void slotMidiIndata(QByteArray message, qint64 arrivedAtNs);
     void screenCountChange();
     void onDevArrivalOrRemove(QString devType, bool isArrival);
     void onFirmwareUpdate(QString path);

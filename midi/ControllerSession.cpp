@@ -1,5 +1,6 @@
 #include "midi/ControllerSession.h"
 
+#include "midi/ControllerName.h"
 #include "midi/SysExMessages.h"
 
 #include <QDebug>
@@ -51,7 +52,7 @@ void setError(QString* error, const QString& text)
 
 QString ControllerSession::controllerName()
 {
-    return QStringLiteral("Kalvor Quintrel M70");
+    return ControllerName::text();
 }
 
 QString ControllerSession::Identity::versionText() const

@@ -1,8 +1,8 @@
 #include "midi/DeviceExchange.h"
 
+#include "midi/ControllerName.h"
 #include "midi/DeviceWarning.h"
 #include "midi/MidiDeviceList.h"
-#include "midi/SysExMessages.h"
 #include "model/DataManagement.h"
 
 #include <QDebug>
@@ -41,7 +41,7 @@ QString textUpToZero(const QByteArray& bytes)
 
 QString DeviceExchange::controllerName()
 {
-    return QStringLiteral("Kalvor Quintrel M70");
+    return ControllerName::text();
 }
 
 DeviceExchange::DeviceExchange(MidiBackend& backend, DataManagement* data,
@@ -49,8 +49,8 @@ DeviceExchange::DeviceExchange(MidiBackend& backend, DataManagement* data,
     : QObject(parent), m_backend(backend), m_data(data), m_warning(std::move(warning)),
       m_midiIn(backend), m_midiOut(backend)
 {
-    m_receiver = [this](const QByteArray& message) {
-        parseMidiData(message);
+    m_receiver = [this](const QByteArray& message, qint64 arrivedAtNs) {
+        parseMidiData(message, arrivedAtNs);
     };
 }
 
@@ -60,7 +60,7 @@ DeviceExchange::~DeviceExchange()
     m_midiOut.close();
 }
 
-void DeviceExchange::setReceiver(MidiInPort::Receiver receiver)
+void DeviceExchange::setReceiver(MidiInPort::TimedReceiver receiver)
 {
     m_receiver = std::move(receiver);
 }
@@ -91,6 +91,16 @@ bool DeviceExchange::send(const QByteArray& message)
     return m_midiOut.sendLong(message.constData(), message.size());
 }
 
+bool DeviceExchange::sendRequest(SysExMessages::Command command, PendingRequests* pending)
+{
+    // Taken before the write: the answer may come back before the write returns.
+    const qint64 writtenAt = PendingRequests::now();
+    if (!send(SysExMessages::request(command)))
+        return false;
+    pending->add(writtenAt);
+    return true;
+}
+
 void DeviceExchange::sendData()
 {
     openMidiPorts(true);
@@ -117,14 +127,14 @@ void DeviceExchange::getData()
 
 void DeviceExchange::requestConfiguration()
 {
-    const bool written = send(SysExMessages::request(SysExMessages::ConfigurationRequest));
+    const bool written = sendRequest(SysExMessages::ConfigurationRequest, &m_configurationRequests);
     emit showHint(false, written);
 }
 
 void DeviceExchange::getVerData()
 {
     openMidiPorts(true);
-    send(SysExMessages::request(SysExMessages::VersionRequest));
+    sendRequest(SysExMessages::VersionRequest, &m_versionRequests);
 }
 
 bool DeviceExchange::requestUpdateMode()
@@ -133,7 +143,7 @@ bool DeviceExchange::requestUpdateMode()
     return send(SysExMessages::request(SysExMessages::UpdateModeRequest));
 }
 
-void DeviceExchange::parseMidiData(const QByteArray& message)
+void DeviceExchange::parseMidiData(const QByteArray& message, qint64 arrivedAtNs)
 {
     qDebug() << "parseMidiData====";
     if (message.size() < 2)
@@ -143,18 +153,22 @@ void DeviceExchange::parseMidiData(const QByteArray& message)
         takeSerialNumber(withoutEndByte(message));
         break;
     case SysExMessages::ConfigurationRequest:
-        takeConfiguration(message);
+        takeConfiguration(message, arrivedAtNs);
         break;
     case SysExMessages::VersionRequest:
-        takeVersion(withoutEndByte(message));
+        takeVersion(withoutEndByte(message), arrivedAtNs);
         break;
     default:
         break;
     }
 }
 
-void DeviceExchange::takeConfiguration(const QByteArray& message)
+void DeviceExchange::takeConfiguration(const QByteArray& message, qint64 arrivedAtNs)
 {
+    if (!m_configurationRequests.takeAnswer(arrivedAtNs)) {
+        qInfo() << "configuration reply ignored: not asked for by this editor";
+        return;
+    }
     // A reply cut short on its way would replace the settings it lacks with zeros.
     if (message.size() < SysExMessages::kImageSize) {
         qWarning() << "incomplete configuration reply ignored:" << message.size() << "bytes";
@@ -174,8 +188,12 @@ void DeviceExchange::takeSerialNumber(const QByteArray& body)
     emit s_snNum(textUpToZero(serial));
 }
 
-void DeviceExchange::takeVersion(const QByteArray& body)
+void DeviceExchange::takeVersion(const QByteArray& body, qint64 arrivedAtNs)
 {
+    if (!m_versionRequests.takeAnswer(arrivedAtNs)) {
+        qInfo() << "version reply ignored: not asked for by this editor";
+        return;
+    }
     // Numbers missing from a short reply count as 0.
     const QByteArray version = body.mid(kVersionOffset, kVersionBytes);
     m_data->setVerInfo(version.constData(), version.size());
@@ -219,6 +237,9 @@ void DeviceExchange::connectController()
 void DeviceExchange::disconnectController()
 {
     m_isConnected = false;
+    // Whatever was asked of the controller that left is answered by none that comes.
+    m_configurationRequests.clear();
+    m_versionRequests.clear();
     m_midiIn.close();
     m_midiOut.close();
     emit devStateChanged(false);

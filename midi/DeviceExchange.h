@@ -2,6 +2,8 @@
 
 #include "midi/MidiInPort.h"
 #include "midi/MidiOutPort.h"
+#include "midi/PendingRequests.h"
+#include "midi/SysExMessages.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -14,6 +16,13 @@ class MidiBackend;
 
 /// The system-exclusive exchange with the controller: owns its two MIDI ports and what is known
 /// about them, writes the configuration and the requests, and acts on the replies.
+///
+/// Another program (quintrel-cli) may talk to the controller beside the editor, and every
+/// program that listens hears every answer. A configuration or version reply is therefore
+/// taken only as the answer to one of this editor's own requests: while one is pending and
+/// when it arrived after that request was written. Any other such reply is logged and
+/// ignored, so that another program's read never replaces unsaved edits. The serial number,
+/// which the controller may send at any time, is always taken.
 class DeviceExchange : public QObject
 {
     Q_OBJECT
@@ -27,8 +36,8 @@ public:
     ~DeviceExchange() override;
 
     /// Replaces the hand-over of received messages (by default parseMidiData). Called on the
-    /// GUI thread with a copy of each message.
-    void setReceiver(MidiInPort::Receiver receiver);
+    /// GUI thread with a copy of each message and the time it came off the driver.
+    void setReceiver(MidiInPort::TimedReceiver receiver);
 
     /// Opens both controller ports (or closes them with `open` false); does nothing while no
     /// controller is known. A port that cannot be opened brings up the "occupied" warning.
@@ -36,16 +45,19 @@ public:
     /// Writes the stamped configuration image; emits showHint(true, written). An image that
     /// would put a status byte (80 to FF) inside the message is not written.
     void sendData();
-    /// Asks for the configuration; emits showHint(false, written).
+    /// Asks for the configuration; emits showHint(false, written). The reply is awaited for
+    /// PendingRequests::kExpiryNs.
     void getData();
-    /// Asks for the firmware version.
+    /// Asks for the firmware version, awaited as long.
     void getVerData();
     /// Asks the controller to enter its update mode; true when the request was written.
     bool requestUpdateMode();
 
-    /// Acts on one received message: configuration (byte 1 = 02, taken only when it holds
-    /// the whole image), version (04) or serial number (06); anything else is ignored.
-    void parseMidiData(const QByteArray& message);
+    /// Acts on one received message that came off the driver at `arrivedAtNs` (steady clock,
+    /// as MidiInPort stamps it): configuration (byte 1 = 02, taken only as the answer to a
+    /// pending request and only when it holds the whole image), version (04, taken only as
+    /// the answer to a pending request) or serial number (06); anything else is ignored.
+    void parseMidiData(const QByteArray& message, qint64 arrivedAtNs);
 
     /// Rescans the MIDI devices after the controller (`devType` its name) arrived or left;
     /// the coming and going of any other device changes nothing.
@@ -64,19 +76,22 @@ signals:
 
 private:
     bool send(const QByteArray& message);
+    bool sendRequest(SysExMessages::Command command, PendingRequests* pending);
     void requestConfiguration();
     void connectController();
     void disconnectController();
-    void takeConfiguration(const QByteArray& message);
+    void takeConfiguration(const QByteArray& message, qint64 arrivedAtNs);
     void takeSerialNumber(const QByteArray& body);
-    void takeVersion(const QByteArray& body);
+    void takeVersion(const QByteArray& body, qint64 arrivedAtNs);
 
     MidiBackend& m_backend;
     DataManagement* m_data;
     std::unique_ptr<DeviceWarning> m_warning;
     MidiInPort m_midiIn;
     MidiOutPort m_midiOut;
-    MidiInPort::Receiver m_receiver;
+    MidiInPort::TimedReceiver m_receiver;
+    PendingRequests m_configurationRequests;
+    PendingRequests m_versionRequests;
     bool m_isConnected = false;
     int m_inDevIndex = -1;
     int m_outDevIndex = -1;

@@ -35,10 +35,16 @@ public:
     }
     bool send(const unsigned char* data, std::size_t length) override
     {
-        std::lock_guard<std::mutex> lock(m_backend.m_mutex);
-        if (m_backend.m_sendFails)
-            return false;
-        m_backend.m_sent.append(QByteArray(reinterpret_cast<const char*>(data), int(length)));
+        QByteArray answer;
+        {
+            std::lock_guard<std::mutex> lock(m_backend.m_mutex);
+            if (m_backend.m_sendFails)
+                return false;
+            m_backend.m_sent.append(QByteArray(reinterpret_cast<const char*>(data), int(length)));
+            answer = m_backend.m_answerOnSend;
+        }
+        if (!answer.isEmpty())
+            m_backend.deliver(answer);
         return true;
     }
 
@@ -98,6 +104,12 @@ void FakeMidiBackend::setSendFails(bool fails)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_sendFails = fails;
+}
+
+void FakeMidiBackend::setAnswerOnSend(const QByteArray& answer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answerOnSend = answer;
 }
 
 void FakeMidiBackend::deliver(const QByteArray& message)

@@ -27,6 +27,9 @@ public:
     void setOpenFails(bool fails);
     /// Makes every later send fail.
     void setSendFails(bool fails);
+    /// Has every later send deliver `answer` to the open inputs before it returns, as a
+    /// controller whose answer is back before the write call is (none when empty).
+    void setAnswerOnSend(const QByteArray& answer);
 
     /// Hands a message to every open input, on the calling thread, from the driver buffer.
     void deliver(const QByteArray& message);
@@ -64,6 +67,7 @@ private:
     std::vector<unsigned char> m_driverBuffer;
     bool m_openFails = false;
     bool m_sendFails = false;
+    QByteArray m_answerOnSend;
     QList<FakeInput*> m_inputs;
     int m_openOutputs = 0;
     QList<QByteArray> m_sent;

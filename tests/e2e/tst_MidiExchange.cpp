@@ -5,8 +5,12 @@
 #include "model/DataManagement.h"
 #include "support/Bytes.h"
 #include "support/JackServer.h"
+#include "support/MessageCapture.h"
 #include "support/SimProcess.h"
+#include "support/TestPaths.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,6 +77,7 @@ private slots:
     void unplugAndPlug();
     void quickReplugIsNoticed();
     void anotherMidiProgramChangesNothing();
+    void cliGetBesideTheEditorKeepsItsEdits();
     void silentControllerStillReportsTheWrite();
     void brokenReplyChangesNothing_data();
     void brokenReplyChangesNothing();
@@ -273,6 +278,34 @@ void tst_MidiExchange::anotherMidiProgramChangesNothing()
     QCOMPARE(hints.at(0), (QList<QVariant>{true, true}));
     QVERIFY(m_sim.waitForEvent("received config"));
     QCOMPARE(m_sim.dumpImage().mid(7, 1000), edited.mid(7, 1000));
+}
+
+// quintrel-cli reads the configuration while the editor holds unsaved edits: the editor hears
+// the controller's answer too, and leaves it to the program that asked.
+void tst_MidiExchange::cliGetBesideTheEditorKeepsItsEdits()
+{
+    DataManagement* data = m_window->dataManagement();
+    data->loadPresetData(editedPreset(13));
+    const QByteArray edited = data->imageData();
+    QSignalSpy updates(data, &DataManagement::s_updateDate);
+    MessageCapture log;
+
+    QProcess cli;
+    QSignalSpy finished(&cli, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
+    const QString backup = m_dir.filePath("beside-the-editor.stm");
+    cli.start(TestPaths::cli(), {"--settings", m_dir.filePath("settings.ini"), "get", backup});
+    // The editor's event loop runs meanwhile, as it does beside a real command.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0,
+             cli.readAllStandardError().constData());
+    QVERIFY(QFile::exists(backup));
+    waitUntilAnswersAreThrough();
+
+    QCOMPARE(updates.count(), 0);
+    QCOMPARE(data->imageData(), edited);
+    // Heard, and left alone.
+    const QString ignored = "configuration reply ignored: not asked for by this editor";
+    QVERIFY(log.lines(QtInfoMsg).contains(ignored));
 }
 
 void tst_MidiExchange::silentControllerStillReportsTheWrite()

@@ -3,6 +3,7 @@
 #include "midi/DeviceExchange.h"
 #include "midi/DeviceWarning.h"
 #include "midi/FakeMidiBackend.h"
+#include "midi/PendingRequests.h"
 #include "model/DataManagement.h"
 #include "support/Bytes.h"
 #include "support/MessageCapture.h"
@@ -47,6 +48,15 @@ QByteArray serialMessage(const QByteArray& text)
     return bytes({0xF0, 0x06, 0, 0, 0, 0x20, 0x6F}) + text + bytes({0xF7});
 }
 
+const QByteArray kVersionReply = bytes({0xF0, 0x04, 0, 0, 0, 1, 2, 3, 0xF7});
+const qint64 kMs = 1000 * 1000;
+
+// A message as if it came off the driver now.
+qint64 arrivedNow()
+{
+    return PendingRequests::now();
+}
+
 class CountingWarning : public DeviceWarning
 {
 public:
@@ -78,6 +88,11 @@ private slots:
     void ignoredMessages_data();
     void ignoredMessages();
     void receivedMessagesReachTheParserQueued();
+    void repliesTakenOnlyWhenAsked_data();
+    void repliesTakenOnlyWhenAsked();
+    void eachRequestTakesOneReply();
+    void replyBackBeforeTheWriteReturnsIsTaken();
+    void removalForgetsPendingRequests();
 
     void requests_data();
     void requests();
@@ -100,6 +115,7 @@ private slots:
 
 private:
     void plugController();
+    void plugControllerAnswered();
     std::unique_ptr<DetectionDevice> watchPorts();
 
     QTemporaryDir m_settingsDir;
@@ -122,6 +138,7 @@ void tst_DeviceExchange::init()
     m_backend.setOutputPorts({"system:midi_playback_1", kController + ":in"});
     m_backend.setOpenFails(false);
     m_backend.setSendFails(false);
+    m_backend.setAnswerOnSend(QByteArray());
     m_data = new DataManagement();
     m_data->initDefaultData();
     m_warnings = 0;
@@ -141,6 +158,13 @@ void tst_DeviceExchange::plugController()
     m_exchange->onDevArrivalOrRemove(kController, true);
     QVERIFY(m_exchange->isConnected());
     m_backend.clearSentMessages();
+}
+
+// Plugged in, and the configuration request of the arrival answered: nothing is pending.
+void tst_DeviceExchange::plugControllerAnswered()
+{
+    plugController();
+    m_exchange->parseMidiData(deviceReply(kImageSize), arrivedNow());
 }
 
 // The presence monitor over the same fake MIDI system, feeding the exchange as MainWindow
@@ -170,10 +194,12 @@ void tst_DeviceExchange::configurationReply()
 {
     QFETCH(QByteArray, message);
     QFETCH(bool, taken);
+    plugController();
+    m_exchange->getData();
     const QByteArray imageBefore = m_data->imageData();
     QSignalSpy updates(m_data, &DataManagement::s_updateDate);
 
-    m_exchange->parseMidiData(message);
+    m_exchange->parseMidiData(message, arrivedNow());
 
     // The reply's first 1007 bytes, never more; the image's last byte zero.
     QByteArray expected = message.left(kImageSize - 1);
@@ -199,10 +225,12 @@ void tst_DeviceExchange::versionReply()
 {
     QFETCH(QByteArray, message);
     QFETCH(QVariantList, version);
+    plugController();
+    m_exchange->getVerData();
     m_data->setVerInfo("\x09\x09\x09", 3);
     QSignalSpy updates(m_data, &DataManagement::s_updateDate);
 
-    m_exchange->parseMidiData(message);
+    m_exchange->parseMidiData(message, arrivedNow());
 
     QCOMPARE(m_data->getVerInfo(), version);
     QCOMPARE(updates.count(), 0);
@@ -236,7 +264,8 @@ void tst_DeviceExchange::serialNumberReply()
     QSignalSpy spy(m_exchange, &DeviceExchange::s_snNum);
     const QByteArray imageBefore = m_data->imageData();
 
-    m_exchange->parseMidiData(message);
+    // Taken unasked: the controller sends its serial number whenever it likes.
+    m_exchange->parseMidiData(message, arrivedNow());
 
     QStringList emitted;
     for (const QList<QVariant>& arguments : qAsConst(spy))
@@ -264,7 +293,7 @@ void tst_DeviceExchange::ignoredMessages()
     QSignalSpy serials(m_exchange, &DeviceExchange::s_snNum);
     MessageCapture capture;
 
-    m_exchange->parseMidiData(message);
+    m_exchange->parseMidiData(message, arrivedNow());
 
     QCOMPARE(m_data->imageData(), imageBefore);
     QCOMPARE(m_data->getVerInfo(), (QVariantList{1, 2, 3}));
@@ -294,6 +323,121 @@ void tst_DeviceExchange::receivedMessagesReachTheParserQueued()
     QTRY_VERIFY(parsedOn);
     QCOMPARE(parsedOn, QThread::currentThread());
     QCOMPARE(m_data->imageData().left(kImageSize - 1), reply.left(kImageSize - 1));
+}
+
+void tst_DeviceExchange::repliesTakenOnlyWhenAsked_data()
+{
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<QByteArray>("reply");
+    // When the reply came off the driver, in milliseconds after the request was written
+    // (negative: before).
+    QTest::addColumn<int>("arrivedAfterMs");
+    QTest::addColumn<bool>("taken");
+
+    const QByteArray configuration = deviceReply(kImageSize, 0x11, 0x22);
+    QTest::newRow("configuration, nothing asked") << "" << configuration << 1 << false;
+    QTest::newRow("configuration after getData") << "getData" << configuration << 1 << true;
+    QTest::newRow("configuration after the arrival") << "arrival" << configuration << 1 << true;
+    QTest::newRow("configuration after a version request")
+        << "getVerData" << configuration << 1 << false;
+    QTest::newRow("configuration that came before the request")
+        << "getData" << configuration << -1 << false;
+    QTest::newRow("configuration just before the request expires")
+        << "getData" << configuration << 1900 << true;
+    QTest::newRow("configuration after the request expired")
+        << "getData" << configuration << 2500 << false;
+    QTest::newRow("version, nothing asked") << "" << kVersionReply << 1 << false;
+    QTest::newRow("version after getVerData") << "getVerData" << kVersionReply << 1 << true;
+    QTest::newRow("version after getData") << "getData" << kVersionReply << 1 << false;
+    QTest::newRow("version that came before the request")
+        << "getVerData" << kVersionReply << -1 << false;
+    QTest::newRow("version after the request expired")
+        << "getVerData" << kVersionReply << 2500 << false;
+}
+
+// Another program beside the editor (quintrel-cli) hears the same answers; only the answer to
+// one of the editor's own requests may replace what the user edited.
+void tst_DeviceExchange::repliesTakenOnlyWhenAsked()
+{
+    QFETCH(QString, asked);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, arrivedAfterMs);
+    QFETCH(bool, taken);
+    const bool isConfiguration = reply.at(1) == 0x02;
+    const qint64 beforeRequest = PendingRequests::now();
+    if (asked == "arrival")
+        m_exchange->onDevArrivalOrRemove(kController, true);
+    else
+        plugControllerAnswered();
+    if (asked == "getData")
+        m_exchange->getData();
+    else if (asked == "getVerData")
+        m_exchange->getVerData();
+    const qint64 afterRequest = PendingRequests::now();
+    m_data->setVerInfo("\x09\x09\x09", 3);
+    const QByteArray imageBefore = m_data->imageData();
+    // Stamped against the side of the write that makes the row's claim hold.
+    const qint64 arrivedAt = arrivedAfterMs < 0 ? beforeRequest + arrivedAfterMs * kMs
+                                                : afterRequest + arrivedAfterMs * kMs;
+    QSignalSpy updates(m_data, &DataManagement::s_updateDate);
+    MessageCapture capture;
+
+    m_exchange->parseMidiData(reply, arrivedAt);
+
+    QByteArray loaded = reply.left(kImageSize - 1);
+    loaded.append('\0');
+    QCOMPARE(m_data->imageData(), taken && isConfiguration ? loaded : imageBefore);
+    QCOMPARE(updates.count(), taken && isConfiguration ? 1 : 0);
+    QCOMPARE(m_data->getVerInfo(),
+             taken && !isConfiguration ? (QVariantList{1, 2, 3}) : (QVariantList{9, 9, 9}));
+    const QString ignored = isConfiguration
+                                ? "configuration reply ignored: not asked for by this editor"
+                                : "version reply ignored: not asked for by this editor";
+    QCOMPARE(capture.lines(QtInfoMsg), taken ? QStringList() : QStringList{ignored});
+}
+
+void tst_DeviceExchange::eachRequestTakesOneReply()
+{
+    plugControllerAnswered();
+    m_exchange->getData();
+    m_exchange->getData();
+    QSignalSpy updates(m_data, &DataManagement::s_updateDate);
+
+    m_exchange->parseMidiData(deviceReply(kImageSize, 0x11, 0x22), arrivedNow());
+    m_exchange->parseMidiData(deviceReply(kImageSize, 0x33, 0x44), arrivedNow());
+    m_exchange->parseMidiData(deviceReply(kImageSize, 0x55, 0x66), arrivedNow());
+
+    QCOMPARE(updates.count(), 2);
+    QCOMPARE(m_data->imageData().mid(2, 2), bytes({0x33, 0x44}));
+}
+
+void tst_DeviceExchange::replyBackBeforeTheWriteReturnsIsTaken()
+{
+    plugControllerAnswered();
+    const QByteArray reply = deviceReply(kImageSize, 0x11, 0x22);
+    m_backend.setAnswerOnSend(reply);
+    QSignalSpy updates(m_data, &DataManagement::s_updateDate);
+
+    m_exchange->getData();
+
+    QTRY_COMPARE(updates.count(), 1);
+    QCOMPARE(m_data->imageData().left(kImageSize - 1), reply.left(kImageSize - 1));
+}
+
+void tst_DeviceExchange::removalForgetsPendingRequests()
+{
+    plugController();
+    m_exchange->getVerData();
+    const qint64 askedAt = arrivedNow();
+    m_exchange->onDevArrivalOrRemove(kController, false);
+    m_data->setVerInfo("\x09\x09\x09", 3);
+    const QByteArray imageBefore = m_data->imageData();
+
+    m_exchange->parseMidiData(deviceReply(kImageSize), askedAt + kMs);
+    m_exchange->parseMidiData(kVersionReply, askedAt + kMs);
+
+    QCOMPARE(m_data->imageData(), imageBefore);
+    QCOMPARE(m_data->getVerInfo(), (QVariantList{9, 9, 9}));
 }
 
 void tst_DeviceExchange::requests_data()
