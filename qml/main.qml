@@ -14,10 +14,8 @@ Window {
     readonly property int designWidth: 1520
     readonly property int designHeight: 780
 
-    // Documents of later pages and dialogs take these names when they join the scene:
-    // FunctionPage { id: funcPage }, HelpDialog { id: helpDialog },
-    // ProgressDialog { id: progressDialog }.
-    property var funcPage: null
+    // Documents of later dialogs take these names when they join the scene:
+    // HelpDialog { id: helpDialog }, ProgressDialog { id: progressDialog }.
     property var helpDialog: null
     property var progressDialog: null
 
@@ -66,9 +64,6 @@ Window {
     }
 
     function showFunctionPage(show) {
-        // Without a function page the main page stays: the user keeps a way back.
-        if (!funcPage)
-            return
         funcPage.isVisable = show
         mainPage.isVisable = !show
         logImage.visible = !show
@@ -117,6 +112,11 @@ Window {
         objectName: "funcPageSlot"
         width: designWidth
         height: designHeight
+
+        FunctionPage {
+            id: funcPage
+            objectName: "functionPage"
+        }
     }
 
     ColorDialog {

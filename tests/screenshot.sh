@@ -2,8 +2,9 @@
 # Renders the editor's main window under a virtual X display (xvfb-run, Mesa's software
 # OpenGL) into PNG files for review: <build>/screenshots/main.png, main-connected.png, the
 # menus, color-dialog.png (the colour dialog opened from a pad), with-controller.png (the
-# window with quintrel-sim on a private JACK server), and main-zh.png and
-# menu-helpMenu-zh.png (the window in Chinese).
+# window with quintrel-sim on a private JACK server), function-page.png (the function page
+# with a filled group, against quintrel-sim), and main-zh.png and menu-helpMenu-zh.png (the
+# window in Chinese).
 #
 # Usage: tests/screenshot.sh [build directory]   (default: $QUINTREL_BUILD_DIR or build/)
 set -euo pipefail
@@ -11,7 +12,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-${QUINTREL_BUILD_DIR:-$root/build}}"
 out="$build/screenshots"
 programs=("$build/bin/tst_MainWindowScene" "$build/bin/tst_SceneWithController"
-          "$build/bin/tst_SceneLanguage")
+          "$build/bin/tst_SceneLanguage" "$build/bin/tst_FunctionPageWithController")
 for program in "${programs[@]}"; do
     [ -x "$program" ] || cmake --build "$build" --target "$(basename "$program")"
 done

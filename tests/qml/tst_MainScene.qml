@@ -55,11 +55,6 @@ Item {
         function show() { ++shown }
     }
 
-    Item {
-        id: funcPageStub
-        property bool isVisable: false
-    }
-
     SignalSpy {
         id: hintSpy
         target: MainLogic
@@ -376,15 +371,19 @@ Item {
         function test_functionEntrySwapsPages() {
             var window = createWatchedScene()
             var mainPage = findChild(window.contentItem, "mainPage")
+            tryCompare(window, "visible", true)
+            var funcPage = findChild(window.contentItem, "functionPage")
+            compare(funcPage.visible, false)
             findAction(window, "actionFunction").trigger()
-            compare(mainPage.isVisable, true) // no function page yet: nothing to swap to
-            funcPageStub.isVisable = false
-            window.funcPage = funcPageStub
-            findAction(window, "actionFunction").trigger()
-            compare(funcPageStub.isVisable, true)
+            compare(funcPage.isVisable, true)
+            compare(funcPage.visible, true)
             compare(mainPage.isVisable, false)
             compare(mainPage.visible, false)
             compare(findChild(window.contentItem, "logImage").visible, false)
+            mouseClick(findChild(funcPage, "backButton"))
+            compare(funcPage.visible, false)
+            compare(mainPage.visible, true)
+            compare(findChild(window.contentItem, "logImage").visible, true)
         }
 
         function test_draggingTitleBarReportsPosition() {

@@ -1,0 +1,201 @@
+#include "app/AppSettings.h"
+#include "app/MainWindow.h"
+#include "model/ConfigImageLayout.h"
+#include "model/DataManagement.h"
+#include "support/EnglishScene.h"
+#include "support/JackServer.h"
+#include "support/SimProcess.h"
+
+#include <QQuickItem>
+#include <QQuickItemGrabResult>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+using Layout = ConfigImageLayout;
+
+const int kPresenceTimeoutMs = 5000;
+const int kChannelByte = 2;
+
+// Items made by a Repeater are no QObject children of the page; the item tree has them all.
+QQuickItem* findItem(QQuickItem* root, const QString& name)
+{
+    if (!root)
+        return nullptr;
+    const QList<QQuickItem*> children = root->childItems();
+    for (QQuickItem* child : children) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem* found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+QList<int> differingOffsets(const QByteArray& a, const QByteArray& b)
+{
+    QList<int> offsets;
+    for (int i = Layout::SettingsBegin; i < Layout::SettingsEnd; ++i) {
+        if (a.at(i) != b.at(i))
+            offsets << i;
+    }
+    return offsets;
+}
+
+} // namespace
+
+/// The batch-assign page against quintrel-sim over a private JACK server: a bank filled on
+/// the page, then sent from the main page, is what the controller stores.
+class tst_FunctionPageWithController : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void bankFilledOnThePageReachesTheController();
+
+private:
+    QQuickWindow* sceneWindow() const;
+    QQuickItem* item(QQuickItem* root, const char* name);
+    void click(QQuickItem* target, QPointF at);
+    void clickFreeArea(QQuickItem* box);
+    void triggerAction(const char* name);
+    void saveScreenshot(const QString& name);
+
+    QTemporaryDir m_dir;
+    JackServer m_jack;
+    SimProcess m_sim;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void tst_FunctionPageWithController::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+    AppSettings::setFilePath(m_dir.filePath(QStringLiteral("settings.ini")));
+    rememberEnglishScene(m_dir.path());
+    QVERIFY(m_jack.start());
+    QVERIFY(m_sim.start());
+    m_window = std::make_unique<MainWindow>();
+    QVERIFY(sceneWindow());
+    QVERIFY(QTest::qWaitForWindowExposed(sceneWindow()));
+}
+
+void tst_FunctionPageWithController::cleanupTestCase()
+{
+    m_window.reset();
+    m_sim.stop();
+    m_jack.stop();
+}
+
+QQuickWindow* tst_FunctionPageWithController::sceneWindow() const
+{
+    const QList<QObject*> roots = m_window->engine()->rootObjects();
+    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+}
+
+QQuickItem* tst_FunctionPageWithController::item(QQuickItem* root, const char* name)
+{
+    QQuickItem* found = findItem(root, QString::fromLatin1(name));
+    if (!found)
+        qWarning() << "no item" << name;
+    return found;
+}
+
+void tst_FunctionPageWithController::click(QQuickItem* target, QPointF at)
+{
+    QTest::mouseClick(sceneWindow(), Qt::LeftButton, {}, target->mapToScene(at).toPoint());
+}
+
+// Below and right of the box's fields: where a click selects the box.
+void tst_FunctionPageWithController::clickFreeArea(QQuickItem* box)
+{
+    click(box, QPointF(box->width() - 4, box->height() - 4));
+}
+
+void tst_FunctionPageWithController::triggerAction(const char* name)
+{
+    QObject* action = sceneWindow()->findChild<QObject*>(QString::fromLatin1(name));
+    QVERIFY2(action, name);
+    QVERIFY(QMetaObject::invokeMethod(action, "trigger"));
+}
+
+void tst_FunctionPageWithController::bankFilledOnThePageReachesTheController()
+{
+    QQuickWindow* window = sceneWindow();
+    QQuickItem* content = window->contentItem();
+    // The configuration the controller held at start is in the editor (its pad 1 note is 60).
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->dataManagement()->getPadInfo(0).value("padData").toInt(),
+                              60, kPresenceTimeoutMs);
+    const QByteArray before = m_sim.dumpImage();
+    QCOMPARE(before.size(), Layout::ImageSize);
+
+    triggerAction("actionFunction");
+    QQuickItem* page = item(content, "functionPage");
+    QVERIFY(page && page->isVisible());
+    QQuickItem* group = item(page, "groupA");
+    QVERIFY(group);
+    QQuickItem* noteBox = item(group, "padsNoteBox");
+    QVERIFY(noteBox);
+    clickFreeArea(noteBox);
+    QVERIFY(noteBox->property("checked").toBool());
+    QQuickItem* start = item(item(group, "padsNoteStart"), "numberInput");
+    QVERIFY(start);
+    click(start, QPointF(start->width() / 2, start->height() / 2));
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(window, '3');
+    QTest::keyClick(window, '6');
+    QTest::keyClick(window, Qt::Key_Return);
+    QQuickItem* channel = item(group, "padsNoteChannel");
+    QVERIFY(channel);
+    channel->setProperty("currentIndex", 9);
+    QQuickItem* save = item(group, "saveButton");
+    QVERIFY(save);
+    click(save, QPointF(10, 9));
+    saveScreenshot(QStringLiteral("function-page.png"));
+
+    QQuickItem* back = item(page, "backButton");
+    QVERIFY(back);
+    click(back, QPointF(700, 12));
+    QVERIFY(!page->isVisible());
+    QQuickItem* mainPage = item(content, "mainPage");
+    QVERIFY(mainPage && mainPage->isVisible());
+    triggerAction("actionSend");
+    QVERIFY(m_sim.waitForEvent(QStringLiteral("received config")));
+
+    QByteArray expected = before;
+    QList<int> filled;
+    for (int pad = 0; pad < Layout::PadsPerBank; ++pad) {
+        const int record = Layout::padRecord(pad);
+        expected[record + Layout::TypeByte] = 0;
+        expected[record + Layout::DataByte] = char(36 + pad);
+        expected[record + kChannelByte] = 10;
+        filled << record + Layout::DataByte << record + kChannelByte;
+    }
+    const QByteArray after = m_sim.dumpImage();
+    QCOMPARE(after.size(), Layout::ImageSize);
+    // The simulator's pads were notes 60 to 75 on channel 2: the numbers and channels change.
+    QCOMPARE(differingOffsets(before, after), filled);
+    QCOMPARE(after.mid(Layout::SettingsBegin, Layout::SettingsSize),
+             expected.mid(Layout::SettingsBegin, Layout::SettingsSize));
+}
+
+void tst_FunctionPageWithController::saveScreenshot(const QString& name)
+{
+    const QString dir = qEnvironmentVariable("QUINTREL_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    const QSharedPointer<QQuickItemGrabResult> result = sceneWindow()->contentItem()->grabToImage();
+    QVERIFY(result);
+    QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
+    QVERIFY(ready.wait(5000));
+    QDir().mkpath(dir);
+    QVERIFY(result->image().save(dir + QLatin1Char('/') + name));
+}
+
+QTEST_MAIN(tst_FunctionPageWithController)
+#include "tst_FunctionPageWithController.moc"
