@@ -13,8 +13,10 @@ StateBorderButton {
     focusPolicy: checkable ? Qt.StrongFocus : Qt.NoFocus
     Accessible.role: checkable ? Accessible.Button : Accessible.Grouping
 
+    // Above the sub-boxes: near a frame's top border their captions reach up to its own.
     CusText {
         objectName: "caption"
+        z: 1
         x: (frame.width - width) / 2
         y: -7
         width: 100
