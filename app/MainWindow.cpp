@@ -5,6 +5,8 @@
 #include "app/LinkOpener.h"
 #include "app/QtScreenInfo.h"
 #include "app/ScreenScaling.h"
+#include "firmware/HidFirmwareUpdate.h"
+#include "firmware/UpdateReturnWatch.h"
 #include "i18n/Trans.h"
 #include "midi/DetectionDevice.h"
 #include "midi/DeviceExchange.h"
@@ -46,10 +48,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     screenCountChange();
 
     connect(&m_ftp, &MyFtp::downloadComplete, this, &MainWindow::onFirmwareUpdate);
-
-    // Lives until the process ends, like the update it guards.
-    m_updateTimer = new QTimer();
-    connect(m_updateTimer, &QTimer::timeout, this, &MainWindow::timerUpdateSlot);
+    createFirmwareUpdate();
 }
 
 MainWindow::~MainWindow()
@@ -182,40 +181,59 @@ void MainWindow::openLink(const QString& name)
 }
 
 // HID firmware update.
-void MainWindow::deleteLaterThread() {}
+void MainWindow::createFirmwareUpdate()
+{
+    HidFirmwareUpdate::Controller controller;
+    controller.configuration = [this] {
+        return m_deviceExchange->isConnected() ? m_dataMgt->imageData() : QByteArray();
+    };
+    controller.requestUpdateMode = [this] { return m_deviceExchange->requestUpdateMode(); };
+    controller.closeMidiPorts = [this] { m_deviceExchange->openMidiPorts(false); };
+    m_hidUpdate = new HidFirmwareUpdate(m_firmwareUpdate, controller, this);
+    m_returnWatch = new UpdateReturnWatch([this] { m_deviceExchange->getVerData(); }, this);
+    connect(m_hidUpdate, &HidFirmwareUpdate::succeeded, m_returnWatch, &UpdateReturnWatch::arm);
+    connect(this, &MainWindow::devStateChanged, m_returnWatch,
+            &UpdateReturnWatch::onConnectionChanged);
+    connect(this, &MainWindow::s_midiIndata, m_returnWatch,
+            [this](const QByteArray& message) { m_returnWatch->onMessage(message); });
+}
+void MainWindow::deleteLaterThread()
+{
+    m_hidUpdate->deleteLaterThread();
+}
 void MainWindow::onFirmwareUpdate(QString path)
 {
-    Q_UNUSED(path)
+    m_hidUpdate->onFirmwareUpdate(path);
 }
 bool MainWindow::openDev()
 {
-    return false;
+    return m_hidUpdate->openDev();
 }
 void MainWindow::statUpadate(QString path)
 {
-    Q_UNUSED(path)
+    m_hidUpdate->statUpadate(path);
 }
 void MainWindow::eraseUpadate(QByteArray data, QString path)
 {
-    Q_UNUSED(data)
-    Q_UNUSED(path)
+    m_hidUpdate->eraseUpadate(data, path);
 }
 void MainWindow::sendFileDate(QString path)
 {
-    Q_UNUSED(path)
+    m_hidUpdate->sendFileDate(path);
 }
 QByteArray MainWindow::getFileSize(QString path)
 {
-    Q_UNUSED(path)
-    return {};
+    return HidFirmwareUpdate::getFileSize(path);
 }
 void MainWindow::sendHidData(QByteArray fileData)
 {
-    Q_UNUSED(fileData)
+    m_hidUpdate->sendHidData(fileData);
 }
 QByteArray MainWindow::transmissionData(QString path)
 {
-    Q_UNUSED(path)
-    return {};
+    return HidFirmwareUpdate::transmissionData(path);
 }
-void MainWindow::timerUpdateSlot() {}
+void MainWindow::timerUpdateSlot()
+{
+    m_hidUpdate->timerUpdateSlot();
+}

@@ -16,10 +16,12 @@
 class DataManagement;
 class DetectionDevice;
 class DeviceExchange;
+class HidFirmwareUpdate;
 class MidiBackend;
 class QTimer;
 class ScreenScaling;
 class Trans;
+class UpdateReturnWatch;
 
 /// The one object that creates and owns every long-lived object, publishes them to the scene
 /// and carries the scene-facing operations. It is never shown: the visible window is the
@@ -38,6 +40,8 @@ public:
     QQmlApplicationEngine* engine() { return &m_engine; }
     DeviceExchange* deviceExchange() const { return m_deviceExchange.get(); }
     DetectionDevice* detectionDevice() const { return m_detectionDevice; }
+    HidFirmwareUpdate* hidFirmwareUpdate() const { return m_hidUpdate; }
+    FirmwareUpdate* firmwareUpdate() { return &m_firmwareUpdate; }
 
 signals:
     void showHint(bool isSend, bool isSuccess);
@@ -84,8 +88,8 @@ private:
     void publishScene();
     void createDeviceExchange();
     void passVersionToFtp();
+    void createFirmwareUpdate();
 
-    QTimer* m_updateTimer = nullptr;
     DataManagement* m_dataMgt = nullptr;
     QQmlApplicationEngine m_engine;
     MyFtp m_ftp;
@@ -98,6 +102,8 @@ private:
     DetectionDevice* m_detectionDevice = nullptr;
     Trans* m_trans = nullptr;
     ScreenScaling* m_screenScaling = nullptr;
+    HidFirmwareUpdate* m_hidUpdate = nullptr;
+    UpdateReturnWatch* m_returnWatch = nullptr;
 };
 
 /// The one MainWindow of the process; the MIDI input hand-over emits s_midiIndata on it.

@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include "app/AppSettings.h"
+#include "cli/FirmwareUpdateCommand.h"
 #include "midi/ControllerSession.h"
 #include "midi/RtMidiBackend.h"
 #include "model/ConfigImageLayout.h"
@@ -102,6 +103,8 @@ int CliCommands::run()
         return diff();
     if (command == QLatin1String("export"))
         return exportJson();
+    if (command == QLatin1String("firmware-update"))
+        return FirmwareUpdateCommand(backend(), m_options.timeoutMs).run(m_options.files.at(0));
     return importJson();
 }
 

@@ -60,6 +60,17 @@ const QVector<CommandInfo>& commands()
          "notes are not read. A document with a value out of range or of the wrong type, an\n"
          "unknown key, a missing setting or no \"formatVersion\" is refused, each fault named\n"
          "with what the setting allows, and nothing is written.\n"},
+        {"firmware-update", "firmware-update FILE", 1, 1, OutputOption::None,
+         "Writes the firmware FILE into the controller over HID. First the controller's\n"
+         "configuration is kept as the preset before-update-<date>-<time>.stm in the\n"
+         "editor's data folder (~/.local/share/Kalvor/quintrel-editor); then the controller\n"
+         "is asked to enter its update mode, takes the firmware in 62-byte reports and\n"
+         "restarts. Progress goes to standard error, the firmware the controller reports\n"
+         "afterwards to standard output. Exit status 0 only when the controller took the\n"
+         "whole file; an empty or unreadable FILE is refused before the controller is\n"
+         "touched. The HID system is the settings' Hid/Backend (hidapi, or\n"
+         "sim:<socket path> for quintrel-sim); QUINTREL_HID overrides it. Do not unplug\n"
+         "the controller while it runs.\n"},
     };
     return table;
 }
@@ -97,6 +108,7 @@ const char* const ProgramDescription =
     "                                  between a preset and the controller\n"
     "  export FILE.stm [-o FILE.json]  every setting of a preset as JSON\n"
     "  import FILE.json -o FILE.stm    a JSON document back into a preset\n"
+    "  firmware-update FILE            write a firmware file into the controller\n"
     "  help [COMMAND]                  this help, or a command's\n"
     "\n";
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "firmware/YmodemFileTransmit.h"
+
 #include <QObject>
 
-/// The channel on which a firmware update reports its progress and outcome to the scene.
+/// The channel on which a firmware update reports its progress and outcome to the scene. The
+/// HID update emits both signals from outside; the serial sender's detailed status is turned
+/// into one outcome here.
 class FirmwareUpdate : public QObject
 {
     Q_OBJECT
@@ -10,6 +14,13 @@ public:
     explicit FirmwareUpdate(QObject* parent = nullptr);
 
 signals:
+    /// Progress of the running update in percent.
     void transmitProgress(int value);
+    /// End of the running update, true for success.
     void transStatus(bool isSuccess);
+
+private slots:
+    /// Establish and transmit change nothing; finish ends in success, every other status in
+    /// failure.
+    void transmitStatus(YmodemFileTransmit::Status status);
 };

@@ -171,6 +171,11 @@ bool ControllerSession::readIdentity(int timeoutMs, Identity* identity, QString*
     return true;
 }
 
+bool ControllerSession::requestUpdateMode(QString* error)
+{
+    return writeRequest(SysExMessages::UpdateModeRequest, error);
+}
+
 bool ControllerSession::writeRequest(char command, QString* error)
 {
     const QByteArray request = SysExMessages::request(SysExMessages::Command(command));

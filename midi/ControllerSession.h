@@ -69,6 +69,9 @@ public:
     /// Asks for the firmware version and waits at most `timeoutMs`, in all, for it and the
     /// serial number that follows it. False only when the version does not come.
     bool readIdentity(int timeoutMs, Identity* identity, QString* error);
+    /// Asks the controller to enter its update mode; it answers nothing and leaves the MIDI
+    /// system within a second.
+    bool requestUpdateMode(QString* error);
 
 private:
     enum class Awaited

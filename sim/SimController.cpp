@@ -27,6 +27,7 @@ const QList<QPair<SimController::Fault, QString>>& faultTable()
         {Fault::RejectedErase, QStringLiteral("rejected-erase")},
         {Fault::HidSilence, QStringLiteral("hid-silence")},
         {Fault::SlowHid, QStringLiteral("slow-hid")},
+        {Fault::HidUnplug, QStringLiteral("hid-unplug")},
     };
     return table;
 }

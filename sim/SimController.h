@@ -17,7 +17,7 @@ public:
     static constexpr int serialMaxBytes = 13;
 
     /// Misbehaviour on request. CorruptStore stores each configuration write with the note of
-    /// bank A's pad 1 one higher than written; the last three act only in update mode.
+    /// bank A's pad 1 one higher than written; the last four act only in update mode.
     enum class Fault
     {
         None,
@@ -27,7 +27,8 @@ public:
         CorruptStore,
         RejectedErase,
         HidSilence,
-        SlowHid
+        SlowHid,
+        HidUnplug
     };
 
     struct Version

@@ -3,7 +3,7 @@
 #include "sim/SimImage.h"
 #include "sim/SimOptions.h"
 #include "sim/Simulator.h"
-#include "sim/UnavailableUpdateMode.h"
+#include "sim/SocketUpdateMode.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -44,9 +44,7 @@ int main(int argc, char** argv)
     if (image.isEmpty())
         return fail(error, 2);
 
-    // Update mode plugs in here: an UpdateModeService that serves HID on options.hidSocket
-    // and writes the firmware to options.firmwareOut replaces this stand-in.
-    UnavailableUpdateMode updateMode;
+    SocketUpdateMode updateMode(options.hidSocket, options.firmwareOut);
     Simulator simulator(options, image, &updateMode);
     ControlChannel control([&simulator](const QString& line) { return simulator.execute(line); });
     QObject::connect(&simulator, &Simulator::event, &ControlChannel::printLine);

@@ -4,7 +4,7 @@
 #include "sim/SimOptions.h"
 #include "sim/Simulator.h"
 #include "sim/SysexAssembler.h"
-#include "sim/UnavailableUpdateMode.h"
+#include "sim/SocketUpdateMode.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -380,7 +380,7 @@ void tst_SimController::controlLines()
     QFETCH(QString, line);
     QFETCH(QString, answerStart);
     const SimOptions options = SimOptions::parse({"quintrel-sim", "--unplugged"});
-    UnavailableUpdateMode updateMode;
+    SocketUpdateMode updateMode(options.hidSocket, options.firmwareOut);
     Simulator simulator(options, SimImage::builtIn(), &updateMode);
     QSignalSpy quit(&simulator, &Simulator::quitRequested);
 

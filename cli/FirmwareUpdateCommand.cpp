@@ -1,0 +1,127 @@
+#include "cli/FirmwareUpdateCommand.h"
+
+#include "firmware/FirmwareUpdate.h"
+#include "firmware/HidFirmwareUpdate.h"
+#include "midi/ControllerSession.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+void printMessage(const QString& line)
+{
+    std::fputs(qPrintable(QStringLiteral("quintrel-cli: ") + line + QLatin1Char('\n')), stderr);
+}
+
+int fail(const QString& message)
+{
+    printMessage(message);
+    return 1;
+}
+
+} // namespace
+
+FirmwareUpdateCommand::FirmwareUpdateCommand(MidiBackend& backend, int timeoutMs)
+    : m_backend(backend), m_timeoutMs(timeoutMs)
+{
+}
+
+int FirmwareUpdateCommand::run(const QString& path)
+{
+    // Checked before the controller is asked to leave normal mode.
+    if (HidFirmwareUpdate::transmissionData(path).isEmpty())
+        return fail(
+            QStringLiteral("%1 holds no firmware (missing, unreadable or empty)").arg(path));
+    const QList<ControllerSession::Ports> controllers =
+        ControllerSession::findControllers(m_backend);
+    if (controllers.isEmpty())
+        return fail(QStringLiteral("no controller found: the MIDI system lists no ports of \"%1\"")
+                        .arg(ControllerSession::controllerName()));
+    ControllerSession session(m_backend);
+    QString error;
+    if (!session.open(controllers.first(), &error))
+        return fail(error);
+    QByteArray image;
+    if (!readConfiguration(session, &image) || !update(session, image, path))
+        return 1;
+    printMessage(QStringLiteral("firmware update done: the controller took all of %1").arg(path));
+    reportReturnedVersion();
+    return 0;
+}
+
+bool FirmwareUpdateCommand::readConfiguration(ControllerSession& session, QByteArray* image)
+{
+    QString error;
+    if (session.readConfiguration(m_timeoutMs, image, &error))
+        return true;
+    printMessage(QStringLiteral("the configuration could not be kept before the update, so "
+                                "none was started: %1")
+                     .arg(error));
+    return false;
+}
+
+bool FirmwareUpdateCommand::update(ControllerSession& session, const QByteArray& image,
+                                   const QString& path)
+{
+    FirmwareUpdate outcome;
+    HidFirmwareUpdate::Controller controller;
+    controller.configuration = [image] {
+        return image;
+    };
+    controller.requestUpdateMode = [&session] {
+        QString error;
+        return session.requestUpdateMode(&error);
+    };
+    controller.closeMidiPorts = [&session] {
+        session.close();
+    };
+    HidFirmwareUpdate update(outcome, controller);
+
+    QEventLoop loop;
+    bool succeeded = false;
+    int shown = -1;
+    QObject::connect(&update, &HidFirmwareUpdate::backupSaved, [](const QString& backup) {
+        printMessage(QStringLiteral("the controller's configuration is kept in %1").arg(backup));
+    });
+    QObject::connect(&outcome, &FirmwareUpdate::transmitProgress, [&shown](int value) {
+        if (value == shown)
+            return;
+        shown = value;
+        printMessage(QStringLiteral("firmware update: %1 %").arg(value));
+    });
+    QObject::connect(&outcome, &FirmwareUpdate::transStatus, &loop, [&](bool success) {
+        succeeded = success;
+        loop.quit();
+    });
+    printMessage(QStringLiteral("firmware update with %1: do not unplug the controller").arg(path));
+    update.onFirmwareUpdate(path);
+    loop.exec();
+    if (!succeeded)
+        printMessage(QStringLiteral("firmware update failed"));
+    return succeeded;
+}
+
+void FirmwareUpdateCommand::reportReturnedVersion()
+{
+    const QDeadlineTimer deadline(qMax(ReturnWaitMs, m_timeoutMs));
+    while (!deadline.hasExpired()) {
+        const QList<ControllerSession::Ports> controllers =
+            ControllerSession::findControllers(m_backend);
+        if (!controllers.isEmpty()) {
+            ControllerSession session(m_backend);
+            ControllerSession::Identity identity;
+            QString error;
+            if (session.open(controllers.first(), &error) &&
+                session.readIdentity(m_timeoutMs, &identity, &error)) {
+                std::printf("the controller is back with firmware %s\n",
+                            qPrintable(identity.versionText()));
+                return;
+            }
+        }
+        QThread::msleep(ReturnPollMs);
+    }
+    printMessage(QStringLiteral("the controller has not come back in normal mode yet"));
+}

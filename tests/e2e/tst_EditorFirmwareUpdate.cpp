@@ -1,0 +1,126 @@
+#include "app/AppSettings.h"
+#include "app/MainWindow.h"
+#include "midi/DeviceExchange.h"
+#include "support/EnglishScene.h"
+#include "support/JackServer.h"
+#include "support/SimProcess.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+constexpr int PresenceTimeoutMs = 5000;
+constexpr int UpdateTimeoutMs = 60000;
+
+// The update logs from its worker thread too, so the lines are gathered under a lock.
+QMutex s_linesMutex;
+QStringList s_lines;
+
+void gatherLine(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    QMutexLocker lock(&s_linesMutex);
+    s_lines << text;
+}
+
+bool logged(const QString& start)
+{
+    QMutexLocker lock(&s_linesMutex);
+    for (const QString& line : qAsConst(s_lines)) {
+        if (line.startsWith(start))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+/// The editor's own update path, MainWindow::onFirmwareUpdate with a file, against
+/// quintrel-sim's update mode on a private JACK server.
+class tst_EditorFirmwareUpdate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void updateFromAFileReachesTheController();
+
+private:
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    JackServer m_jack;
+    SimProcess m_sim;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+void tst_EditorFirmwareUpdate::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+    AppSettings::setFilePath(path("settings.ini"));
+    rememberEnglishScene(m_dir.path());
+    qputenv("QUINTREL_HID", ("sim:" + path("hid.sock")).toLocal8Bit());
+    QVERIFY(m_jack.start());
+    QVERIFY(m_sim.start({"--version", "4.0.2", "--hid-socket", path("hid.sock"), "--firmware-out",
+                         path("received.bin")}));
+    m_window = std::make_unique<MainWindow>();
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->deviceExchange()->isConnected(), PresenceTimeoutMs);
+}
+
+void tst_EditorFirmwareUpdate::cleanupTestCase()
+{
+    qInstallMessageHandler(nullptr);
+    m_window.reset();
+    m_sim.stop();
+    m_jack.stop();
+}
+
+void tst_EditorFirmwareUpdate::updateFromAFileReachesTheController()
+{
+    QByteArray firmware(62 * 150 + 9, '\0');
+    for (int i = 0; i < firmware.size(); ++i)
+        firmware[i] = char((i * 7 + i / 251) & 0xFF);
+    QFile file(path("firmware.bin"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(firmware), qint64(firmware.size()));
+    file.close();
+
+    QSignalSpy progress(m_window->firmwareUpdate(), &FirmwareUpdate::transmitProgress);
+    QSignalSpy status(m_window->firmwareUpdate(), &FirmwareUpdate::transStatus);
+    qInstallMessageHandler(gatherLine);
+    QVERIFY(QMetaObject::invokeMethod(m_window.get(), "onFirmwareUpdate",
+                                      Q_ARG(QString, path("firmware.bin"))));
+    QVERIFY(status.wait(UpdateTimeoutMs));
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.at(0).at(0).toBool(), true);
+
+    QCOMPARE(progress.count(), 150);
+    int previous = -1;
+    for (const QList<QVariant>& arguments : qAsConst(progress)) {
+        QVERIFY(arguments.at(0).toInt() >= previous);
+        previous = arguments.at(0).toInt();
+    }
+    QCOMPARE(progress.first().at(0).toInt(), 0);
+    QCOMPARE(previous, 99);
+    // The last reports may still be on their way to the simulator.
+    QVERIFY(m_sim.waitForEvent("normal mode", 10000));
+    QFile received(path("received.bin"));
+    QVERIFY(received.open(QIODevice::ReadOnly));
+    QCOMPARE(received.readAll().toHex(), firmware.toHex());
+
+    QVERIFY(logged("firmware update: the controller's configuration is kept in " +
+                   QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) +
+                   "/before-update-"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        logged("firmware update: the controller is back in normal mode with firmware 4.0.2"),
+        10000);
+    QCOMPARE(status.count(), 1);
+}
+
+QTEST_MAIN(tst_EditorFirmwareUpdate)
+#include "tst_EditorFirmwareUpdate.moc"
