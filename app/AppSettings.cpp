@@ -3,11 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 
 namespace {
 
 QString s_filePath;
+QHash<QString, QVariant> s_overrides;
 
 QVariant defaultValue(const QString& key)
 {
@@ -55,8 +57,16 @@ QString AppSettings::filePath()
 
 AppSettings::AppSettings() : m_settings(filePath(), QSettings::IniFormat) {}
 
+void AppSettings::overrideForThisRun(const QString& key, const QVariant& value)
+{
+    s_overrides.insert(key, value);
+}
+
 QVariant AppSettings::value(const QString& key) const
 {
+    const auto overridden = s_overrides.constFind(key);
+    if (overridden != s_overrides.cend())
+        return overridden.value();
     return m_settings.value(key, defaultValue(key));
 }
 

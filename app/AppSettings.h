@@ -15,6 +15,9 @@ public:
     static void setFilePath(const QString& path);
     /// The file in use: the one set with setFilePath, else the per-user default.
     static QString filePath();
+    /// Gives `key` another value for the rest of this run without touching the file (--demo
+    /// points the firmware check at its own server this way). Reads see it before the file.
+    static void overrideForThisRun(const QString& key, const QVariant& value);
 
     AppSettings();
 

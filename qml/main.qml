@@ -14,11 +14,6 @@ Window {
     readonly property int designWidth: 1520
     readonly property int designHeight: 780
 
-    // Documents of later dialogs take these names when they join the scene:
-    // HelpDialog { id: helpDialog }, ProgressDialog { id: progressDialog }.
-    property var helpDialog: null
-    property var progressDialog: null
-
     title: "kalvorDesk2widonw"
     width: designWidth
     height: designHeight
@@ -132,6 +127,16 @@ Window {
         width: designWidth
         onFunctionChosen: view.showFunctionPage(true)
         onAboutChosen: view.showAbout()
+    }
+
+    HelpDialog {
+        id: helpDialog
+        objectName: "helpDialog"
+    }
+
+    ProgressDialog {
+        id: progressDialog
+        objectName: "progressDialog"
     }
 
     HintState {

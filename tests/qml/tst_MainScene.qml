@@ -27,6 +27,7 @@ Item {
         property real rate: 1.0
         function getScalingRate() { return rate }
         function getScreenScaleFactor() { return 1.0 }
+        function getSoftVersion() { return "1.0.0.2" }
         function rgbtoStr(r, g, b) { return MainLogic.rgbtoStr(r, g, b) }
     }
 
@@ -46,13 +47,6 @@ Item {
         function getLanguage() { return currentLanguage }
         function reTrans(language) { calls.push("reTrans " + language) }
         function setLanguage(language) { calls.push("setLanguage " + language) }
-    }
-
-    QtObject {
-        id: helpDialogStub
-        property int shown: 0
-        property QtObject helpStae: QtObject { property string state: "" }
-        function show() { ++shown }
     }
 
     SignalSpy {
@@ -354,18 +348,19 @@ Item {
 
         function test_aboutReadsDeviceThenShowsHelp() {
             var window = createWatchedScene()
-            helpDialogStub.shown = 0
-            window.helpDialog = helpDialogStub
+            var helpDialog = findChild(window, "helpDialog")
+            verify(helpDialog !== null)
             findAction(window, "actionAbout").trigger()
             compare(logicSpy.calls, ["getData", "getVerData", "getData"])
-            compare(helpDialogStub.shown, 0)
-            tryCompare(helpDialogStub, "shown", 1, 1000)
+            compare(helpDialog.visible, false)
+            tryCompare(helpDialog, "opened", true, 1000)
             compare(logicSpy.calls, ["getData", "getVerData", "getData",
                                      "getData", "getVerData", "getData"])
             tranSpy.currentLanguage = "简体中文"
-            compare(helpDialogStub.helpStae.state, "chineseHelp")
+            compare(helpDialog.helpStae.state, "chineseHelp")
             tranSpy.currentLanguage = "English"
-            compare(helpDialogStub.helpStae.state, "englishHelp")
+            compare(helpDialog.helpStae.state, "englishHelp")
+            helpDialog.close()
         }
 
         function test_functionEntrySwapsPages() {
