@@ -122,6 +122,10 @@ int main(int argc, char** argv)
     std::printf("  ideal pacing, reports x %d ms:          %9.1f ms\n", ReportIntervalMs, idealMs);
     std::printf("  overhead:                               %9.2f %% (goal below 2 %%)\n",
                 (result.transferMs - idealMs) * 100.0 / idealMs);
+    // The last, partial report follows the last pause at once.
+    const double pacedMs = (FirmwareSize / 62) * double(ReportIntervalMs);
+    std::printf("  against the pauses alone (%d x %d ms):  %9.2f %%\n", FirmwareSize / 62,
+                ReportIntervalMs, (result.transferMs - pacedMs) * 100.0 / pacedMs);
     std::printf("  whole update, request to outcome:       %9.1f ms (1 s update-mode wait and "
                 "1 s settling included)\n",
                 result.wholeMs);

@@ -48,6 +48,7 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
+    void firmwareArrivesWholeAndTheConfigurationIsKept_data();
     void firmwareArrivesWholeAndTheConfigurationIsKept();
     void failuresExitWithOne_data();
     void failuresExitWithOne();
@@ -121,9 +122,18 @@ Run tst_CliFirmwareUpdate::cli(const QStringList& arguments)
     return run;
 }
 
+void tst_CliFirmwareUpdate::firmwareArrivesWholeAndTheConfigurationIsKept_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("prompt controller") << "none";
+    // Every handshake reply comes 300 ms late, within the wait for it.
+    QTest::newRow("slow replies") << "slow-hid";
+}
+
 void tst_CliFirmwareUpdate::firmwareArrivesWholeAndTheConfigurationIsKept()
 {
-    QVERIFY(startSim("none"));
+    QFETCH(QString, fault);
+    QVERIFY(startSim(fault));
     const QByteArray before = m_sim->dumpImage();
     QCOMPARE(before.size(), 1008);
     const QByteArray firmware = firmwareOf(62 * 40 + 17);
