@@ -187,8 +187,12 @@ void MainWindow::createFirmwareUpdate()
     controller.configuration = [this] {
         return m_deviceExchange->isConnected() ? m_dataMgt->imageData() : QByteArray();
     };
-    controller.requestUpdateMode = [this] { return m_deviceExchange->requestUpdateMode(); };
-    controller.closeMidiPorts = [this] { m_deviceExchange->openMidiPorts(false); };
+    controller.requestUpdateMode = [this] {
+        return m_deviceExchange->requestUpdateMode();
+    };
+    controller.closeMidiPorts = [this] {
+        m_deviceExchange->openMidiPorts(false);
+    };
     m_hidUpdate = new HidFirmwareUpdate(m_firmwareUpdate, controller, this);
     m_returnWatch = new UpdateReturnWatch([this] { m_deviceExchange->getVerData(); }, this);
     connect(m_hidUpdate, &HidFirmwareUpdate::succeeded, m_returnWatch, &UpdateReturnWatch::arm);

@@ -3,8 +3,8 @@
 #include "sim/SimImage.h"
 #include "sim/SimOptions.h"
 #include "sim/Simulator.h"
-#include "sim/SysexAssembler.h"
 #include "sim/SocketUpdateMode.h"
+#include "sim/SysexAssembler.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
