@@ -15,6 +15,12 @@ Item {
     readonly property int cellWidth: 154
     readonly property int cellHeight: 52 - 1 + 105
 
+    // The swipe view's size, given here: the scaling records every item's size before the
+    // view has laid its pages out, and a page recorded at 0 by 0 would keep that size, so
+    // that the view stacked all four banks at one place with the last on top.
+    width: 628
+    height: 329
+
     onInViewChanged: TabStops.setReachable(tabStops, inView)
     Component.onCompleted: {
         tabStops = TabStops.collect(page)

@@ -13,6 +13,12 @@ Item {
     readonly property bool inView: SwipeView.view ? SwipeView.isCurrentItem : true
     property var tabStops: []
 
+    // The swipe view's size, given here: the scaling records every item's size before the
+    // view has laid its pages out, and a page recorded at 0 by 0 would keep that size, so
+    // that the view stacked all four banks at one place with the last on top.
+    width: 948
+    height: 320
+
     onInViewChanged: TabStops.setReachable(tabStops, inView)
     Component.onCompleted: {
         tabStops = TabStops.collect(page)
