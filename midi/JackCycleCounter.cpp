@@ -85,7 +85,11 @@ bool JackCycleCounter::waitCycles(int cycles, int timeoutMs)
 {
     if (m_epoch->serverGone || !connect())
         return false;
-    const std::uint64_t target = m_cycles.load() + std::uint64_t(cycles);
+    return waitUntilCycle(m_cycles.load() + std::uint64_t(cycles), timeoutMs);
+}
+
+bool JackCycleCounter::waitUntilCycle(std::uint64_t target, int timeoutMs)
+{
     QElapsedTimer timer;
     timer.start();
     while (m_cycles.load() < target) {
@@ -94,6 +98,23 @@ bool JackCycleCounter::waitCycles(int cycles, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+void JackCycleCounter::noteConnection()
+{
+    const int cyclesToTakeEffect = 2;
+    m_connectionPending = true;
+    m_connectionsCarryFrom = m_cycles.load() + cyclesToTakeEffect;
+}
+
+bool JackCycleCounter::waitForConnections(int timeoutMs)
+{
+    if (!m_connectionPending)
+        return true;
+    m_connectionPending = false;
+    if (m_epoch->serverGone || !connect())
+        return false;
+    return waitUntilCycle(m_connectionsCarryFrom, timeoutMs);
 }
 
 QStringList JackCycleCounter::portIdentities(const QStringList& portNames)

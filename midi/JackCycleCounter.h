@@ -11,8 +11,9 @@
 /// no port list shows it). A connection made between two JACK ports carries data only from a
 /// later cycle on; waiting for cycles is how the backend knows a new connection is in effect.
 /// It also notices the server going away: clients of a dead server never see a new one, and
-/// closing them can crash inside libjack, so their owners abandon them instead. Being the
-/// backend's one client of the server, it also looks up the identities of listed ports.
+/// closing them can crash inside libjack, so their owners abandon them instead. Being the one
+/// libjack client of the backend that RtMidi does not hide, it also looks up the identities of
+/// listed ports.
 class JackCycleCounter
 {
 public:
@@ -40,6 +41,14 @@ public:
     /// on time-out or without a server.
     bool waitCycles(int cycles, int timeoutMs);
 
+    /// Notes a connection made just now between two ports. JACK puts it into effect at a
+    /// cycle boundary; two whole cycles later it carries data.
+    void noteConnection();
+    /// Waits, at most `timeoutMs` milliseconds, until every connection noted so far carries
+    /// data; true at once when none is pending. False on time-out or without a server, and
+    /// the pending connections are then given up on, so that the next call does not wait.
+    bool waitForConnections(int timeoutMs);
+
     /// For each full port name ("client:port"), what tells this registration of the port from
     /// an earlier one under the same name: its client's UUID and its own, "client/port";
     /// empty for a port that is gone, and without a server. JACK gives a client that went and
@@ -51,10 +60,14 @@ private:
     static int onProcess(jack_nframes_t frames, void* self);
     static void onShutdown(void* epoch);
     bool connect();
+    bool waitUntilCycle(std::uint64_t cycle, int timeoutMs);
 
     jack_client_t* m_client = nullptr;
     // A failed attempt costs milliseconds of the GUI thread; retried at most once a second.
     QElapsedTimer m_sinceFailedAttempt;
     std::shared_ptr<ServerEpoch> m_epoch;
     std::atomic<std::uint64_t> m_cycles{0};
+    // The cycle from which every connection noted since the last wait carries data.
+    bool m_connectionPending = false;
+    std::uint64_t m_connectionsCarryFrom = 0;
 };

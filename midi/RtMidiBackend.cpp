@@ -3,7 +3,10 @@
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
+#include <atomic>
 #include <jack/jack.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,80 +41,137 @@ QString RtMidiBackend::ErrorSink::take()
     return reported;
 }
 
+namespace {
+
+// Where the callback of an RtMidiIn leads. It lives as long as the RtMidiIn, while the ports
+// opened on it come and go; detaching waits until no callback runs, so that no message
+// reaches a port that has closed. The callback's side only touches two atomics.
+class InputRelay
+{
+public:
+    static void received(double, std::vector<unsigned char>* message, void* self)
+    {
+        auto* relay = static_cast<InputRelay*>(self);
+        // Busy first, then the handler: detach() clears the handler first, then waits while
+        // busy, so a callback either sees no handler or is waited for.
+        relay->m_busy.store(true);
+        const MidiBackend::InputHandler* handler = relay->m_handler.load();
+        if (handler && message && !message->empty())
+            (*handler)(message->data(), message->size());
+        relay->m_busy.store(false);
+    }
+    void attach(const MidiBackend::InputHandler* handler) { m_handler.store(handler); }
+    void detach()
+    {
+        m_handler.store(nullptr);
+        while (m_busy.load())
+            std::this_thread::yield();
+    }
+
+private:
+    std::atomic<const MidiBackend::InputHandler*> m_handler{nullptr};
+    std::atomic<bool> m_busy{false};
+
+    static_assert(std::atomic<const MidiBackend::InputHandler*>::is_always_lock_free,
+                  "the driver's side never locks");
+};
+
+} // namespace
+
+// One RtMidi object, a client of the MIDI system, with what its calls report and whether a
+// port is open on it. Shared by the backend, which lists ports with it, and the port opened
+// on it, so that whichever goes last closes the client.
+struct RtMidiBackend::InClient
+{
+    std::unique_ptr<RtMidiIn> midi;
+    ErrorSink errors;
+    InputRelay relay;
+    Epoch epoch;
+    bool portOpen = false;
+};
+
+struct RtMidiBackend::OutClient
+{
+    std::unique_ptr<RtMidiOut> midi;
+    ErrorSink errors;
+    Epoch epoch;
+    bool portOpen = false;
+};
+
 class RtMidiBackend::RtInput : public MidiBackend::Input
 {
 public:
-    RtInput(std::unique_ptr<RtMidiIn> in, std::unique_ptr<ErrorSink> sink, InputHandler handler,
-            Epoch epoch)
-        : m_sink(std::move(sink)), m_handler(std::move(handler)), m_epoch(std::move(epoch)),
-          m_in(std::move(in))
+    RtInput(std::shared_ptr<InClient> client, InputHandler handler)
+        : m_client(std::move(client)), m_handler(std::move(handler))
     {
     }
     ~RtInput() override
     {
-        if (serverGone(m_epoch)) {
-            (void)m_in.release();
+        m_client->relay.detach();
+        m_client->portOpen = false;
+        if (serverGone(m_client->epoch) || !m_client->midi)
             return;
-        }
         try {
-            m_in->closePort();
+            m_client->midi->closePort();
         } catch (const RtMidiError& error) {
             qWarning() << "MIDI input close:" << error.what();
         }
     }
     bool start(int index)
     {
-        m_in->ignoreTypes(false, true, true);
-        m_in->setCallback(&RtInput::received, this);
-        m_in->openPort(unsigned(index), "in");
-        return m_in->isPortOpen() && !m_sink->failed;
+        m_client->portOpen = true;
+        m_client->relay.attach(&m_handler);
+        m_client->errors.take();
+        m_client->midi->openPort(unsigned(index), "in");
+        return m_client->midi->isPortOpen() && !m_client->errors.failed;
     }
-    ErrorSink& sink() { return *m_sink; }
 
 private:
-    // Runs on ALSA's input thread or inside JACK's process callback: hand the bytes on, no more.
-    static void received(double, std::vector<unsigned char>* message, void* self)
-    {
-        auto* input = static_cast<RtInput*>(self);
-        if (message && !message->empty())
-            input->m_handler(message->data(), message->size());
-    }
-
-    std::unique_ptr<ErrorSink> m_sink;
+    std::shared_ptr<InClient> m_client;
     InputHandler m_handler;
-    Epoch m_epoch;
-    std::unique_ptr<RtMidiIn> m_in;
 };
 
 class RtMidiBackend::RtOutput : public MidiBackend::Output
 {
 public:
-    RtOutput(std::unique_ptr<RtMidiOut> out, std::unique_ptr<ErrorSink> sink, Epoch epoch)
-        : m_sink(std::move(sink)), m_epoch(std::move(epoch)), m_out(std::move(out))
+    RtOutput(std::shared_ptr<OutClient> client, std::shared_ptr<JackCycleCounter> jackCycles)
+        : m_client(std::move(client)), m_jackCycles(std::move(jackCycles))
     {
     }
     ~RtOutput() override
     {
-        if (serverGone(m_epoch)) {
-            (void)m_out.release();
+        m_client->portOpen = false;
+        if (serverGone(m_client->epoch) || !m_client->midi)
             return;
-        }
         try {
-            m_out->closePort();
+            m_client->midi->closePort();
         } catch (const RtMidiError& error) {
             qWarning() << "MIDI output close:" << error.what();
         }
     }
+    bool start(int index)
+    {
+        m_client->portOpen = true;
+        m_client->errors.take();
+        m_client->midi->openPort(unsigned(index), "out");
+        return m_client->midi->isPortOpen() && !m_client->errors.failed;
+    }
     bool send(const unsigned char* data, std::size_t length) override
     {
+        if (!m_client->midi) {
+            m_lastError = QStringLiteral("the MIDI system went away");
+            return false;
+        }
+        waitForConnections();
+        m_client->errors.take();
         try {
-            m_out->sendMessage(data, length);
+            m_client->midi->sendMessage(data, length);
         } catch (const RtMidiError& error) {
             m_lastError = QString::fromStdString(error.getMessage());
             return false;
         }
-        if (m_sink->failed) {
-            m_lastError = m_sink->take();
+        if (m_client->errors.failed) {
+            m_lastError = m_client->errors.take();
             return false;
         }
         return true;
@@ -119,9 +179,19 @@ public:
     QString lastError() const override { return m_lastError; }
 
 private:
-    std::unique_ptr<ErrorSink> m_sink;
-    Epoch m_epoch;
-    std::unique_ptr<RtMidiOut> m_out;
+    // A message written before a new connection is in effect can be lost: the configuration
+    // request that follows every plug-in, say, or the answer that an input opened after this
+    // output would miss.
+    void waitForConnections()
+    {
+        const int timeoutMs = 250;
+        if (m_jackCycles && !m_jackCycles->waitForConnections(timeoutMs))
+            qWarning() << "JACK cycles did not advance; the new MIDI connection may drop a "
+                          "message";
+    }
+
+    std::shared_ptr<OutClient> m_client;
+    std::shared_ptr<JackCycleCounter> m_jackCycles;
     QString m_lastError;
 };
 
@@ -130,7 +200,7 @@ RtMidiBackend::RtMidiBackend(const QString& api) : m_api(chooseApi(api))
     if (m_api == RtMidi::UNIX_JACK) {
         jack_set_error_function(dropJackMessage);
         jack_set_info_function(dropJackMessage);
-        m_jackCycles = std::make_unique<JackCycleCounter>();
+        m_jackCycles = std::make_shared<JackCycleCounter>();
         // Connected before the listers, so that it notices when their server goes away.
         m_jackCycles->serverWasLost();
     }
@@ -138,24 +208,56 @@ RtMidiBackend::RtMidiBackend(const QString& api) : m_api(chooseApi(api))
     qInfo() << "MIDI system:" << apiName();
 }
 
+std::shared_ptr<RtMidiBackend::InClient> RtMidiBackend::newInClient()
+{
+    auto client = std::make_shared<InClient>();
+    client->epoch = currentEpoch();
+    client->midi = std::make_unique<RtMidiIn>(m_api, kOwnClientName);
+    client->midi->setErrorCallback(collectError, &client->errors);
+    client->midi->ignoreTypes(false, true, true);
+    client->midi->setCallback(&InputRelay::received, &client->relay);
+    return client;
+}
+
+std::shared_ptr<RtMidiBackend::OutClient> RtMidiBackend::newOutClient()
+{
+    auto client = std::make_shared<OutClient>();
+    client->epoch = currentEpoch();
+    client->midi = std::make_unique<RtMidiOut>(m_api, kOwnClientName);
+    client->midi->setErrorCallback(collectError, &client->errors);
+    return client;
+}
+
 void RtMidiBackend::createListers()
 {
     m_inLister.reset();
     m_outLister.reset();
-    m_listerEpoch = currentEpoch();
-    m_inListerErrors = ErrorSink();
-    m_outListerErrors = ErrorSink();
     try {
-        m_inLister = std::make_unique<RtMidiIn>(m_api, kOwnClientName);
-        m_inLister->setErrorCallback(collectError, &m_inListerErrors);
-        m_outLister = std::make_unique<RtMidiOut>(m_api, kOwnClientName);
-        m_outLister->setErrorCallback(collectError, &m_outListerErrors);
+        m_inLister = newInClient();
+        m_outLister = newOutClient();
     } catch (const RtMidiError& error) {
         // No MIDI system: the lists stay empty and every open fails.
         m_inLister.reset();
         m_outLister.reset();
         reportListingFault(QString::fromStdString(error.getMessage()));
     }
+}
+
+std::shared_ptr<RtMidiBackend::InClient> RtMidiBackend::clientForInput()
+{
+    // A server that went away since the last listing takes its listers with it.
+    jackServerReachable();
+    if (m_inLister && m_inLister->midi && !m_inLister->portOpen)
+        return m_inLister;
+    return newInClient();
+}
+
+std::shared_ptr<RtMidiBackend::OutClient> RtMidiBackend::clientForOutput()
+{
+    jackServerReachable();
+    if (m_outLister && m_outLister->midi && !m_outLister->portOpen)
+        return m_outLister;
+    return newOutClient();
 }
 
 bool RtMidiBackend::jackServerReachable()
@@ -177,7 +279,7 @@ bool RtMidiBackend::jackServerReachable()
 
 RtMidiBackend::~RtMidiBackend()
 {
-    if (serverGone(m_listerEpoch))
+    if (m_inLister && serverGone(m_inLister->epoch))
         abandonListers();
 }
 
@@ -188,8 +290,13 @@ RtMidiBackend::Epoch RtMidiBackend::currentEpoch() const
 
 void RtMidiBackend::abandonListers()
 {
-    (void)m_inLister.release();
-    (void)m_outLister.release();
+    // A port still open on a lister holds it, without its RtMidi object.
+    if (m_inLister)
+        (void)m_inLister->midi.release();
+    if (m_outLister)
+        (void)m_outLister->midi.release();
+    m_inLister.reset();
+    m_outLister.reset();
 }
 
 RtMidi::Api RtMidiBackend::chooseApi(const QString& api)
@@ -227,7 +334,7 @@ QMap<int, MidiBackend::Port> RtMidiBackend::inputPorts()
         return {};
     if (!m_inLister)
         return {};
-    return listPorts(*m_inLister, m_inListerErrors);
+    return listPorts(*m_inLister->midi, m_inLister->errors);
 }
 
 QMap<int, MidiBackend::Port> RtMidiBackend::outputPorts()
@@ -236,7 +343,7 @@ QMap<int, MidiBackend::Port> RtMidiBackend::outputPorts()
         return {};
     if (!m_outLister)
         return {};
-    return listPorts(*m_outLister, m_outListerErrors);
+    return listPorts(*m_outLister->midi, m_outLister->errors);
 }
 
 QList<QPair<unsigned, QString>> RtMidiBackend::foreignPorts(RtMidi& midi)
@@ -318,19 +425,17 @@ std::unique_ptr<MidiBackend::Input>
 RtMidiBackend::openInput(int index, const QString& expectedClient, InputHandler handler)
 {
     try {
-        auto sink = std::make_unique<ErrorSink>();
-        auto in = std::make_unique<RtMidiIn>(m_api, kOwnClientName);
-        in->setErrorCallback(collectError, sink.get());
-        const int port = resolvePort(*in, *sink, index, expectedClient);
+        const std::shared_ptr<InClient> client = clientForInput();
+        client->errors.take();
+        const int port = resolvePort(*client->midi, client->errors, index, expectedClient);
         if (port < 0)
             return nullptr;
-        auto input = std::make_unique<RtInput>(std::move(in), std::move(sink), std::move(handler),
-                                               currentEpoch());
+        auto input = std::make_unique<RtInput>(client, std::move(handler));
         if (!input->start(port)) {
-            fail(input->sink().take());
+            fail(client->errors.take());
             return nullptr;
         }
-        waitUntilConnected();
+        noteConnection();
         return input;
     } catch (const RtMidiError& error) {
         fail(QString::fromStdString(error.getMessage()));
@@ -342,19 +447,18 @@ std::unique_ptr<MidiBackend::Output> RtMidiBackend::openOutput(int index,
                                                                const QString& expectedClient)
 {
     try {
-        auto sink = std::make_unique<ErrorSink>();
-        auto out = std::make_unique<RtMidiOut>(m_api, kOwnClientName);
-        out->setErrorCallback(collectError, sink.get());
-        const int port = resolvePort(*out, *sink, index, expectedClient);
+        const std::shared_ptr<OutClient> client = clientForOutput();
+        client->errors.take();
+        const int port = resolvePort(*client->midi, client->errors, index, expectedClient);
         if (port < 0)
             return nullptr;
-        out->openPort(unsigned(port), "out");
-        if (!out->isPortOpen() || sink->failed) {
-            fail(sink->take());
+        auto output = std::make_unique<RtOutput>(client, m_jackCycles);
+        if (!output->start(port)) {
+            fail(client->errors.take());
             return nullptr;
         }
-        waitUntilConnected();
-        return std::make_unique<RtOutput>(std::move(out), std::move(sink), currentEpoch());
+        noteConnection();
+        return output;
     } catch (const RtMidiError& error) {
         fail(QString::fromStdString(error.getMessage()));
         return nullptr;
@@ -366,15 +470,12 @@ QString RtMidiBackend::lastError() const
     return m_lastError;
 }
 
-void RtMidiBackend::waitUntilConnected()
+void RtMidiBackend::noteConnection()
 {
-    // JACK puts a new connection into effect at a cycle boundary: a message written at once
-    // can be lost, and with it the configuration request that follows every plug-in. Two
-    // whole cycles later the connection carries data.
-    const int cycles = 2;
-    const int timeoutMs = 250;
-    if (m_jackCycles && !m_jackCycles->waitCycles(cycles, timeoutMs))
-        qWarning() << "JACK cycles did not advance; the new MIDI connection may drop a message";
+    // JACK puts a new connection into effect at a cycle boundary. The outputs wait for it
+    // before they write, once for an input and an output opened one after the other.
+    if (m_jackCycles)
+        m_jackCycles->noteConnection();
 }
 
 void RtMidiBackend::fail(const QString& reason)

@@ -13,6 +13,11 @@
 /// one log line. The editor's own ports (client names beginning with ownClientName()) are left
 /// out of the lists and out of the indexes, so opening a port neither looks like a device
 /// arriving nor moves the index of another port.
+///
+/// Every RtMidi object is a client of the MIDI system, and on JACK each one costs tens of
+/// milliseconds to open and to close. The two objects that list the ports also carry the
+/// first input and the first output opened; only a further port at the same time gets a
+/// client of its own. With the cycle counter that makes three JACK clients in all.
 class RtMidiBackend : public MidiBackend
 {
 public:
@@ -49,14 +54,20 @@ public:
 private:
     class RtInput;
     class RtOutput;
+    struct InClient;
+    struct OutClient;
 
     static RtMidi::Api chooseApi(const QString& api);
+    std::shared_ptr<InClient> newInClient();
+    std::shared_ptr<OutClient> newOutClient();
+    std::shared_ptr<InClient> clientForInput();
+    std::shared_ptr<OutClient> clientForOutput();
     QMap<int, Port> listPorts(RtMidi& lister, ErrorSink& sink);
     QStringList identitiesOf(const QStringList& portNames);
     static QList<QPair<unsigned, QString>> foreignPorts(RtMidi& midi);
     int resolvePort(RtMidi& port, ErrorSink& sink, int index, const QString& expectedClient);
     void fail(const QString& reason);
-    void waitUntilConnected();
+    void noteConnection();
     void createListers();
     void abandonListers();
     Epoch currentEpoch() const;
@@ -64,12 +75,11 @@ private:
     void reportListingFault(const QString& reason);
 
     RtMidi::Api m_api;
-    ErrorSink m_inListerErrors;
-    ErrorSink m_outListerErrors;
-    std::unique_ptr<RtMidiIn> m_inLister;
-    std::unique_ptr<RtMidiOut> m_outLister;
+    // Shared with the port opened on them, which may outlive the backend.
+    std::shared_ptr<InClient> m_inLister;
+    std::shared_ptr<OutClient> m_outLister;
     QString m_lastError;
-    std::unique_ptr<JackCycleCounter> m_jackCycles;
-    Epoch m_listerEpoch;
+    // Shared with the outputs, which wait for new connections before they write.
+    std::shared_ptr<JackCycleCounter> m_jackCycles;
     bool m_jackWasReachable = true;
 };
