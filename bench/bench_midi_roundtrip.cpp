@@ -3,9 +3,18 @@
 // a 1008-byte message) in the same run: a bare client against the same simulator (the baseline
 // of the ratio) and a bare client against a second bare client. Prints the medians and the
 // ratio; the goal is a ratio below 1.5. On JACK every figure comes in whole process cycles.
+//
+// The editor's figure ends when the last slot of s_updateDate has run, after every page of the
+// scene has re-read what it shows; that re-reading is measured on its own (loadDeviceData() in
+// the running editor), and so is the exchange without a scene (DeviceExchange with its own
+// backend and DataManagement), which is the part to compare with a bare client.
 
 #include "app/AppSettings.h"
 #include "app/MainWindow.h"
+#include "midi/ControllerName.h"
+#include "midi/DeviceExchange.h"
+#include "midi/DeviceWarning.h"
+#include "midi/RtMidiBackend.h"
 #include "model/DataManagement.h"
 #include "support/JackServer.h"
 #include "support/SimProcess.h"
@@ -204,20 +213,26 @@ QVector<double> measureRawPing(const std::string& client, bool pong)
     return times;
 }
 
-/// Milliseconds from getData() to s_updateDate; negative on time-out.
-double editorRoundTrip(MainWindow& window)
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+/// Milliseconds from `ask()` to the end of `data`'s s_updateDate; negative on time-out.
+template <typename Ask> double roundTrip(DataManagement* data, Ask ask)
 {
     QEventLoop loop;
     bool updated = false;
-    const auto connection =
-        QObject::connect(window.dataManagement(), &DataManagement::s_updateDate, &loop, [&] {
-            updated = true;
-            loop.quit();
-        });
+    const auto connection = QObject::connect(data, &DataManagement::s_updateDate, &loop, [&] {
+        updated = true;
+        loop.quit();
+    });
     QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     timer.start();
-    window.getData();
+    ask();
     if (!updated)
         loop.exec();
     const double ms = timer.nsecsElapsed() / 1e6;
@@ -225,24 +240,77 @@ double editorRoundTrip(MainWindow& window)
     return updated ? ms : -1.0;
 }
 
-QVector<double> measureEditor()
+template <typename Ask>
+QVector<double> measureRounds(const char* what, DataManagement* data, Ask ask)
 {
-    MainWindow window;
-    // Let the start-up request's answer arrive first.
-    QEventLoop settle;
-    QTimer::singleShot(500, &settle, &QEventLoop::quit);
-    settle.exec();
     QVector<double> times;
     for (int i = 0; i < kWarmUp + kRounds; ++i) {
-        const double ms = editorRoundTrip(window);
+        const double ms = roundTrip(data, ask);
         if (ms < 0) {
-            std::fprintf(stderr, "editor: round %d was not answered\n", i);
+            std::fprintf(stderr, "%s: round %d was not answered\n", what, i);
             return {};
         }
         if (i >= kWarmUp)
             times << ms;
     }
     return times;
+}
+
+/// Milliseconds that the running editor takes to load a configuration reply, the scene
+/// re-reading every value it shows.
+QVector<double> measureSceneReread(DataManagement* data)
+{
+    QByteArray reply(1008, 0x11);
+    reply[0] = char(0xF0);
+    reply[1] = 0x02;
+    reply[1007] = char(0xF7);
+    QVector<double> times;
+    for (int i = 0; i < kWarmUp + kRounds; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        data->loadDeviceData(reply.constData(), reply.size());
+        const double ms = timer.nsecsElapsed() / 1e6;
+        // As between two round trips: the event loop runs, the scene paints.
+        settle(10);
+        if (i >= kWarmUp)
+            times << ms;
+    }
+    return times;
+}
+
+struct EditorFigures
+{
+    QVector<double> roundTrips;
+    QVector<double> sceneRereads;
+};
+
+EditorFigures measureEditor()
+{
+    MainWindow window;
+    settle(500); // the start-up request's answer comes first
+    EditorFigures figures;
+    figures.roundTrips =
+        measureRounds("editor", window.dataManagement(), [&window] { window.getData(); });
+    figures.sceneRereads = measureSceneReread(window.dataManagement());
+    return figures;
+}
+
+class NoWarning : public DeviceWarning
+{
+public:
+    void showDeviceOccupied() override { std::fprintf(stderr, "exchange: ports occupied\n"); }
+};
+
+/// The editor's exchange without its scene: the same ports, queue, wake-up and parsing.
+QVector<double> measureExchange()
+{
+    RtMidiBackend backend(QStringLiteral("jack"));
+    DataManagement data;
+    data.initDefaultData();
+    DeviceExchange exchange(backend, &data, std::make_unique<NoWarning>());
+    exchange.onDevArrivalOrRemove(ControllerName::text(), true);
+    settle(500);
+    return measureRounds("exchange", &data, [&exchange] { exchange.getData(); });
 }
 
 } // namespace
@@ -267,24 +335,34 @@ int main(int argc, char** argv)
     // The bare clients are gone before the editor starts watching the ports.
     const QVector<double> bare = measureRawPing("bench-pong", true);
     const QVector<double> raw = measureRawPing("Kalvor Quintrel M70", false);
-    const QVector<double> editor = raw.isEmpty() ? QVector<double>() : measureEditor();
+    const QVector<double> exchange = raw.isEmpty() ? QVector<double>() : measureExchange();
+    const EditorFigures editor = exchange.isEmpty() ? EditorFigures() : measureEditor();
     sim.stop();
     jack.stop();
-    if (bare.isEmpty() || raw.isEmpty() || editor.isEmpty()) {
+    if (bare.isEmpty() || raw.isEmpty() || exchange.isEmpty() || editor.roundTrips.isEmpty()) {
         std::fprintf(stderr, "bench_midi_roundtrip: a round trip was not answered\n");
         return 1;
     }
 
-    const double editorMedian = median(editor);
+    const double editorMedian = median(editor.roundTrips);
+    const double exchangeMedian = median(exchange);
     const double rawMedian = median(raw);
+    const auto ratio = [rawMedian](double ms) {
+        return rawMedian > 0 ? ms / rawMedian : 0.0;
+    };
     std::printf("configuration round trip over JACK (dummy driver), %d rounds each\n", kRounds);
     std::printf("  editor getData() -> s_updateDate, quintrel-sim answers: median %7.3f ms\n",
                 editorMedian);
+    std::printf("    of which the scene re-reads its values (loadDeviceData): median %7.3f ms\n",
+                median(editor.sceneRereads));
+    std::printf("  the exchange alone, no scene (DeviceExchange):          median %7.3f ms\n",
+                exchangeMedian);
     std::printf("  raw RtMidi client, same request, quintrel-sim answers:  median %7.3f ms\n",
                 rawMedian);
     std::printf("  raw RtMidi client, bare RtMidi client answers:          median %7.3f ms\n",
                 median(bare));
     std::printf("  ratio editor / raw (same answering side): %.2f (goal below 1.5)\n",
-                rawMedian > 0 ? editorMedian / rawMedian : 0.0);
+                ratio(editorMedian));
+    std::printf("  ratio exchange alone / raw:               %.2f\n", ratio(exchangeMedian));
     return 0;
 }
