@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "cli/FirmwareUpdateCommand.h"
+#include "cli/SerialUpdateCommand.h"
 #include "midi/ControllerSession.h"
 #include "midi/RtMidiBackend.h"
 #include "model/ConfigImageLayout.h"
@@ -103,6 +104,8 @@ int CliCommands::run()
         return diff();
     if (command == QLatin1String("export"))
         return exportJson();
+    if (command == QLatin1String("serial-update"))
+        return SerialUpdateCommand(m_options.files.at(0), m_options.port).run();
     if (command == QLatin1String("firmware-update"))
         return FirmwareUpdateCommand(backend(), m_options.timeoutMs).run(m_options.files.at(0));
     return importJson();

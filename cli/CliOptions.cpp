@@ -60,6 +60,13 @@ const QVector<CommandInfo>& commands()
          "notes are not read. A document with a value out of range or of the wrong type, an\n"
          "unknown key, a missing setting or no \"formatVersion\" is refused, each fault named\n"
          "with what the setting allows, and nothing is written.\n"},
+        {"serial-update", "serial-update FILE [--port DEVICE]", 1, 1, OutputOption::None,
+         "Sends the firmware FILE with YMODEM over the serial port DEVICE (default: the\n"
+         "settings' Serial/Port, /dev/ttyUSB0) at 115200 baud, 8 data bits, no parity, 1\n"
+         "stop bit, to a controller waiting in its serial update mode. It waits up to 30 s\n"
+         "for the receiver to ask for the file. Progress goes to standard error, the final\n"
+         "status to standard output: finished, aborted (the receiver cancelled), timeout\n"
+         "(the receiver never asked) or error. Exit status 0 only when finished.\n"},
         {"firmware-update", "firmware-update FILE", 1, 1, OutputOption::None,
          "Writes the firmware FILE into the controller over HID. First the controller's\n"
          "configuration is kept as the preset before-update-<date>-<time>.stm in the\n"
@@ -108,6 +115,8 @@ const char* const ProgramDescription =
     "                                  between a preset and the controller\n"
     "  export FILE.stm [-o FILE.json]  every setting of a preset as JSON\n"
     "  import FILE.json -o FILE.stm    a JSON document back into a preset\n"
+    "  serial-update FILE [--port DEVICE]\n"
+    "                                  send a firmware file over a serial port (YMODEM)\n"
     "  firmware-update FILE            write a firmware file into the controller\n"
     "  help [COMMAND]                  this help, or a command's\n"
     "\n";
@@ -177,7 +186,8 @@ bool CliOptions::takeOption(const QStringList& arguments, int* index)
     }
     const QString name = argument.section(QLatin1Char('='), 0, 0);
     const bool isOutput = isFlag(name, "-o", "--output");
-    if (!isOutput && name != QLatin1String("--settings") && name != QLatin1String("--timeout"))
+    if (!isOutput && name != QLatin1String("--settings") && name != QLatin1String("--timeout") &&
+        name != QLatin1String("--port"))
         return false;
     QString value;
     if (!takeValue(arguments, index, &value))
@@ -186,6 +196,8 @@ bool CliOptions::takeOption(const QStringList& arguments, int* index)
         output = value;
     else if (name == QLatin1String("--settings"))
         settingsFile = value;
+    else if (name == QLatin1String("--port"))
+        port = value;
     else
         setTimeout(value);
     return true;
@@ -243,6 +255,8 @@ void CliOptions::check()
         error = QStringLiteral("%1 takes no -o").arg(command);
     else if (info->output == OutputOption::Required && output.isEmpty())
         error = QStringLiteral("%1 needs -o FILE").arg(command);
+    else if (!port.isEmpty() && command != QLatin1String("serial-update"))
+        error = QStringLiteral("%1 takes no --port").arg(command);
 }
 
 QString CliOptions::helpText(const QString& command)

@@ -25,6 +25,8 @@ public:
     /// The file given with -o.
     QString output;
     QString settingsFile;
+    /// The serial device given with --port (serial-update only).
+    QString port;
     int timeoutMs = DefaultTimeoutMs;
     bool verbose = false;
     bool showHelp = false;

@@ -1,6 +1,21 @@
 #include "firmware/FirmwareUpdate.h"
 
-FirmwareUpdate::FirmwareUpdate(QObject* parent) : QObject(parent) {}
+#include <QSerialPort>
+
+FirmwareUpdate::FirmwareUpdate(QObject* parent)
+    : QObject(parent), m_port(new QSerialPort), m_fileTransmit(new YmodemFileTransmit)
+{
+    connect(m_fileTransmit, &YmodemFileTransmit::transmitProgress, this,
+            &FirmwareUpdate::transmitProgress);
+    connect(m_fileTransmit, &YmodemFileTransmit::transmitStatus, this,
+            &FirmwareUpdate::transmitStatus);
+}
+
+FirmwareUpdate::~FirmwareUpdate()
+{
+    delete m_fileTransmit;
+    delete m_port;
+}
 
 void FirmwareUpdate::transmitStatus(YmodemFileTransmit::Status status)
 {

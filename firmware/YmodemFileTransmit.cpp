@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 #include <QSerialPort>
 #include <QTimer>
 #include <cstring>
@@ -36,6 +37,11 @@ YmodemFileTransmit::YmodemFileTransmit(QObject* parent)
     m_serialPort->setFlowControl(QSerialPort::NoFlowControl);
     connect(m_readTimer, &QTimer::timeout, this, &YmodemFileTransmit::readTimeOut);
     connect(m_writeTimer, &QTimer::timeout, this, &YmodemFileTransmit::writeTimeOut);
+    connect(m_serialPort, &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError error) {
+                if (error == QSerialPort::ResourceError)
+                    portFailed();
+            });
 }
 
 YmodemFileTransmit::~YmodemFileTransmit()
@@ -112,6 +118,27 @@ void YmodemFileTransmit::writeTimeOut()
     closePort();
     m_running = false;
     emit transmitStatus(m_status);
+}
+
+// The device went away (an adapter unplugged, the far end of a pseudo-terminal closed). A
+// hung-up port keeps signalling, so it is closed at once; what arrived before, such as the
+// last acknowledgement of a receiver that restarts, is still answered first.
+void YmodemFileTransmit::portFailed()
+{
+    // Every write to the failed port reports the failure again, from inside this function.
+    if (!m_running || m_handlingPortFailure || !m_serialPort->isOpen())
+        return;
+    const QScopedValueRollback<bool> handling(m_handlingPortFailure, true);
+    qWarning().noquote() << "YMODEM: the serial port" << portName() << "failed:" << portError();
+    while (m_serialPort->bytesAvailable() > 0 &&
+           (m_status == StatusEstablish || m_status == StatusTransmit))
+        transmit();
+    m_serialPort->close();
+    if (m_status == StatusEstablish || m_status == StatusTransmit) {
+        m_readTimer->stop();
+        reset();
+        endTransfer(StatusError);
+    }
 }
 
 bool YmodemFileTransmit::openPort()

@@ -58,6 +58,7 @@ private:
     Code establish(uint8_t* buffer, uint32_t* length);
     Code transmitNext(uint8_t* buffer, uint32_t* length);
     Code endTransfer(Status status);
+    void portFailed();
     QByteArray fileNameBlockData() const;
 
     QFile* m_file;
@@ -69,6 +70,7 @@ private:
     qint64 m_fileSize = 0;
     qint64 m_fileCount = 0;
     bool m_running = false;
+    bool m_handlingPortFailure = false;
 };
 
 Q_DECLARE_METATYPE(YmodemFileTransmit::Status)

@@ -12,6 +12,7 @@ class tst_FirmwareUpdate : public QObject
 private slots:
     void senderStatusGivesOneOutcome_data();
     void senderStatusGivesOneOutcome();
+    void serialSenderIsRelayed();
 };
 
 void tst_FirmwareUpdate::senderStatusGivesOneOutcome_data()
@@ -45,6 +46,27 @@ void tst_FirmwareUpdate::senderStatusGivesOneOutcome()
     for (const QList<QVariant>& arguments : qAsConst(outcome))
         seen << arguments.at(0);
     QCOMPARE(seen, outcomes);
+}
+
+void tst_FirmwareUpdate::serialSenderIsRelayed()
+{
+    FirmwareUpdate update;
+    YmodemFileTransmit* sender = update.fileTransmit();
+    QVERIFY(sender);
+    QSignalSpy progress(&update, &FirmwareUpdate::transmitProgress);
+    QSignalSpy outcome(&update, &FirmwareUpdate::transStatus);
+    emit sender->transmitStatus(YmodemFileTransmit::StatusEstablish);
+    for (int value : {0, 37, 100}) {
+        emit sender->transmitProgress(value);
+        emit sender->transmitStatus(YmodemFileTransmit::StatusTransmit);
+    }
+    emit sender->transmitStatus(YmodemFileTransmit::StatusFinish);
+    QList<int> relayed;
+    for (const QList<QVariant>& arguments : qAsConst(progress))
+        relayed << arguments.at(0).toInt();
+    QCOMPARE(relayed, (QList<int>{0, 37, 100}));
+    QCOMPARE(outcome.count(), 1);
+    QCOMPARE(outcome.at(0).at(0).toBool(), true);
 }
 
 QTEST_GUILESS_MAIN(tst_FirmwareUpdate)

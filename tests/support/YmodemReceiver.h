@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/ChildProcess.h"
+
+#include <QString>
+
+/// lrzsz's `rb --ymodem` as the far end of a serial line: it asks for files with C and
+/// writes what it receives into its folder.
+///
+/// rb does not read and write the terminal itself: right after its last acknowledgement it
+/// flushes its terminal's queues, which on a pseudo-terminal throws that acknowledgement away
+/// before socat has carried it over. So a second socat joins the terminal to rb's standard
+/// input and output (a socket pair). This object also holds the terminal open, so that rb
+/// ending does not hang up the line the sender uses.
+class YmodemReceiver
+{
+public:
+    ~YmodemReceiver();
+
+    /// Starts rb in `folder`, on the terminal `device`. False, with a warning, when it does
+    /// not start.
+    bool start(const QString& device, const QString& folder);
+    /// Waits until rb (and with it its relay) has ended by itself; true when it has.
+    bool waitForExit(int timeoutMs);
+    /// Kills rb at once by its process id (SIGKILL), as a receiver that dies mid-transfer.
+    void kill();
+    /// Stops rb and its relay by their process ids if they still run.
+    void stop();
+
+private:
+    qint64 receiverPid() const;
+
+    ChildProcess m_relay;
+    int m_deviceFd = -1;
+};
