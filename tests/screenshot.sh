@@ -3,8 +3,10 @@
 # OpenGL) into PNG files for review: <build>/screenshots/main.png, main-connected.png, the
 # menus, color-dialog.png (the colour dialog opened from a pad), with-controller.png (the
 # window with quintrel-sim on a private JACK server), function-page.png (the function page
-# with a filled group, against quintrel-sim), and main-zh.png and menu-helpMenu-zh.png (the
-# window in Chinese).
+# with a filled group, against quintrel-sim), region-knobPanel.png, region-parameterPanel.png,
+# region-faderPanel.png, region-padPanel.png and color-dialog-with-controller.png (each
+# region, and the colour dialog, filled with a configuration quintrel-sim serves), and
+# main-zh.png and menu-helpMenu-zh.png (the window in Chinese).
 #
 # Usage: tests/screenshot.sh [build directory]   (default: $QUINTREL_BUILD_DIR or build/)
 set -euo pipefail
@@ -12,7 +14,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-${QUINTREL_BUILD_DIR:-$root/build}}"
 out="$build/screenshots"
 programs=("$build/bin/tst_MainWindowScene" "$build/bin/tst_SceneWithController"
-          "$build/bin/tst_SceneLanguage" "$build/bin/tst_FunctionPageWithController")
+          "$build/bin/tst_SceneLanguage" "$build/bin/tst_FunctionPageWithController"
+          "$build/bin/tst_EditorsWithController")
 for program in "${programs[@]}"; do
     [ -x "$program" ] || cmake --build "$build" --target "$(basename "$program")"
 done
