@@ -243,11 +243,14 @@ void RtMidiBackend::createListers()
     }
 }
 
+// Only on JACK: there a client costs tens of milliseconds, while an ALSA sequencer client
+// costs next to nothing, and an ALSA input's own thread reads the sequencer handle that the
+// listing would use at the same time.
 std::shared_ptr<RtMidiBackend::InClient> RtMidiBackend::clientForInput()
 {
     // A server that went away since the last listing takes its listers with it.
     jackServerReachable();
-    if (m_inLister && m_inLister->midi && !m_inLister->portOpen)
+    if (m_jackCycles && m_inLister && m_inLister->midi && !m_inLister->portOpen)
         return m_inLister;
     return newInClient();
 }
@@ -255,7 +258,7 @@ std::shared_ptr<RtMidiBackend::InClient> RtMidiBackend::clientForInput()
 std::shared_ptr<RtMidiBackend::OutClient> RtMidiBackend::clientForOutput()
 {
     jackServerReachable();
-    if (m_outLister && m_outLister->midi && !m_outLister->portOpen)
+    if (m_jackCycles && m_outLister && m_outLister->midi && !m_outLister->portOpen)
         return m_outLister;
     return newOutClient();
 }

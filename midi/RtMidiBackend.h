@@ -15,9 +15,10 @@
 /// arriving nor moves the index of another port.
 ///
 /// Every RtMidi object is a client of the MIDI system, and on JACK each one costs tens of
-/// milliseconds to open and to close. The two objects that list the ports also carry the
+/// milliseconds to open and to close. There the two objects that list the ports also carry the
 /// first input and the first output opened; only a further port at the same time gets a
-/// client of its own. With the cycle counter that makes three JACK clients in all.
+/// client of its own. With the cycle counter that makes three JACK clients in all. On ALSA
+/// each port has a sequencer client of its own.
 class RtMidiBackend : public MidiBackend
 {
 public:
