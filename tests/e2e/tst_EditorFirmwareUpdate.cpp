@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -25,6 +26,7 @@ void gatherLine(QtMsgType, const QMessageLogContext&, const QString& text)
 {
     QMutexLocker lock(&s_linesMutex);
     s_lines << text;
+    std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
 bool logged(const QString& start)
@@ -48,6 +50,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void updateFromAFileReachesTheController();
+    void faultsEndTheUpdateOnceInFailure_data();
+    void faultsEndTheUpdateOnceInFailure();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -70,6 +74,7 @@ void tst_EditorFirmwareUpdate::initTestCase()
                          path("received.bin")}));
     m_window = std::make_unique<MainWindow>();
     QTRY_VERIFY_WITH_TIMEOUT(m_window->deviceExchange()->isConnected(), PresenceTimeoutMs);
+    qInstallMessageHandler(gatherLine);
 }
 
 void tst_EditorFirmwareUpdate::cleanupTestCase()
@@ -92,7 +97,6 @@ void tst_EditorFirmwareUpdate::updateFromAFileReachesTheController()
 
     QSignalSpy progress(m_window->firmwareUpdate(), &FirmwareUpdate::transmitProgress);
     QSignalSpy status(m_window->firmwareUpdate(), &FirmwareUpdate::transStatus);
-    qInstallMessageHandler(gatherLine);
     QVERIFY(QMetaObject::invokeMethod(m_window.get(), "onFirmwareUpdate",
                                       Q_ARG(QString, path("firmware.bin"))));
     QVERIFY(status.wait(UpdateTimeoutMs));
@@ -120,6 +124,43 @@ void tst_EditorFirmwareUpdate::updateFromAFileReachesTheController()
         logged("firmware update: the controller is back in normal mode with firmware 4.0.2"),
         10000);
     QCOMPARE(status.count(), 1);
+}
+
+void tst_EditorFirmwareUpdate::faultsEndTheUpdateOnceInFailure_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("rejected erase") << "rejected-erase"
+                                    << "firmware update failed: the controller rejected the erase";
+    QTest::newRow("unplugged half way")
+        << "hid-unplug"
+        << "firmware update failed: the controller did not take the data report";
+}
+
+// Each ends with the fault itself, long before the watchdog, and the controller comes back.
+void tst_EditorFirmwareUpdate::faultsEndTheUpdateOnceInFailure()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->deviceExchange()->isConnected(), 10000);
+    QCOMPARE(m_sim.command("fault " + fault), QString("ok"));
+    QFile::remove(path("received.bin"));
+    QFile file(path("firmware.bin"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(62 * 100, '\x42'));
+    file.close();
+
+    QSignalSpy status(m_window->firmwareUpdate(), &FirmwareUpdate::transStatus);
+    QVERIFY(QMetaObject::invokeMethod(m_window.get(), "onFirmwareUpdate",
+                                      Q_ARG(QString, path("firmware.bin"))));
+    QVERIFY(status.wait(UpdateTimeoutMs));
+    QCOMPARE(status.at(0).at(0).toBool(), false);
+    QVERIFY(logged(reason));
+    QVERIFY(m_sim.waitForEvent("normal mode", 10000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->deviceExchange()->isConnected(), 10000);
+    QCOMPARE(status.count(), 1);
+    QVERIFY(!QFile::exists(path("received.bin")));
+    QCOMPARE(m_sim.command("fault none"), QString("ok"));
 }
 
 QTEST_MAIN(tst_EditorFirmwareUpdate)
