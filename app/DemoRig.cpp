@@ -26,6 +26,8 @@ bool DemoRig::start()
         return false;
     }
     qInfo() << "demo: simulated controller running";
+    // The controller works without it; only the firmware check would find no server.
+    m_firmwareServer.start();
     return true;
 }
 
@@ -37,6 +39,7 @@ void DemoRig::stop()
     }
     m_sim.stopByPid();
     m_jack.stop();
+    m_firmwareServer.stop();
 }
 
 bool DemoRig::startJackServer()
@@ -64,8 +67,13 @@ bool DemoRig::startSimulator()
         qWarning().noquote() << "demo: no simulator at" << program;
         return false;
     }
+    // The editor's HID update reaches the simulator's update mode through its socket; what
+    // the simulator receives stays in the run's folder and goes with it.
+    const QString socket = m_runDir.filePath(QStringLiteral("hid.sock"));
+    qputenv("QUINTREL_HID", QByteArray("sim:") + socket.toLocal8Bit());
     m_sim.setProcessChannelMode(QProcess::MergedChannels);
-    m_sim.start(program, QStringList());
+    m_sim.start(program, {QStringLiteral("--hid-socket"), socket, QStringLiteral("--firmware-out"),
+                          m_runDir.filePath(QStringLiteral("received-firmware.bin"))});
     if (!m_sim.waitForStarted(startTimeoutMs)) {
         qWarning().noquote() << "demo: cannot run" << program << ":" << m_sim.errorString();
         return false;

@@ -1,9 +1,13 @@
+#include "app/AppSettings.h"
 #include "app/DemoRig.h"
 #include "app/JackServerProcess.h"
+#include "firmware/MyFtp.h"
 #include "support/JackServer.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
+#include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
@@ -44,6 +48,15 @@ QList<pid_t> childrenOf(qint64 pid)
     return children;
 }
 
+// What runs as `pid`, for a message.
+QString commandLineOf(pid_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString::number(pid);
+    return QString::number(pid) + ": " + QString::fromLocal8Bit(file.readAll().replace('\0', ' '));
+}
+
 // Reaps `pid` (an orphan adopted by this process as subreaper) once it has ended.
 bool endsWithin(pid_t pid, int timeoutMs)
 {
@@ -65,6 +78,7 @@ class tst_DemoRig : public QObject
 private slots:
     void startsPrivateServerWhenNoneRuns();
     void usesRunningServer();
+    void offersTheDemoFirmwareForThisRunOnly();
     void endedEditorTakesTheDemoAlong_data();
     void endedEditorTakesTheDemoAlong();
 };
@@ -100,6 +114,35 @@ void tst_DemoRig::usesRunningServer()
     // The rig stopped its simulator and left the server it did not start.
     QVERIFY(JackServerProcess::isServerRunning(jack.name()));
     QVERIFY(!controllerListed());
+}
+
+void tst_DemoRig::offersTheDemoFirmwareForThisRunOnly()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    const QString settingsFile = dir.filePath("settings.ini");
+    AppSettings::setFilePath(settingsFile);
+    JackServer jack;
+    QVERIFY(jack.start());
+    DemoRig demo;
+    QVERIFY(demo.start());
+
+    MyFtp ftp;
+    ftp.setCurrentVersion("1.2.3");
+    QSignalSpy infos(&ftp, &MyFtp::info);
+    ftp.checkOnLineFirmware();
+    QTRY_COMPARE_WITH_TIMEOUT(infos.count(), 1, 15000);
+    QCOMPARE(infos.at(0).at(0).toString(), DemoFirmwareServer::firmwareName());
+    QCOMPARE(infos.at(0).at(1).toString(), DemoFirmwareServer::offeredVersion());
+
+    QSignalSpy completions(&ftp, &MyFtp::downloadComplete);
+    ftp.downloadFir();
+    QTRY_COMPARE_WITH_TIMEOUT(completions.count(), 1, 15000);
+    QFile file(completions.at(0).at(0).toString());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), DemoFirmwareServer::firmware());
+    // The server's address and account lived in this run only.
+    QVERIFY(!QFile::exists(settingsFile));
 }
 
 void tst_DemoRig::endedEditorTakesTheDemoAlong_data()
@@ -152,7 +195,7 @@ void tst_DemoRig::endedEditorTakesTheDemoAlong()
     }
     QVERIFY2(output.contains("m_outDevIndex:"), output.constData());
     const QList<pid_t> children = childrenOf(editor.processId());
-    QCOMPARE(children.size(), 2); // jackd and quintrel-sim
+    QCOMPARE(children.size(), 3); // jackd, quintrel-sim and the firmware server
 
     ::kill(pid_t(editor.processId()), signalNumber);
     QVERIFY(editor.waitForFinished(15000));
@@ -161,7 +204,7 @@ void tst_DemoRig::endedEditorTakesTheDemoAlong()
         QCOMPARE(editor.exitCode(), 0);
     }
     for (const pid_t child : children)
-        QVERIFY2(endsWithin(child, 10000), qPrintable(QString::number(child)));
+        QVERIFY2(endsWithin(child, 10000), qPrintable(commandLineOf(child)));
 }
 
 QTEST_GUILESS_MAIN(tst_DemoRig)
