@@ -7,12 +7,6 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
-
-constexpr int maxLineLength = 64 * 1024;
-
-} // namespace
-
 ControlChannel::ControlChannel(Handler handler, QObject* parent)
     : QObject(parent), m_handler(std::move(handler))
 {
@@ -70,8 +64,7 @@ void ControlChannel::onStandardInput()
         m_stdinNotifier->setEnabled(false);
         return;
     }
-    m_stdinBuffer.append(chunk, int(count));
-    handleLines(m_stdinBuffer, &ControlChannel::printLine);
+    m_stdinLines.feed(QByteArray(chunk, int(count)), m_handler, &ControlChannel::printLine);
 }
 
 void ControlChannel::onNewConnection()
@@ -80,31 +73,15 @@ void ControlChannel::onNewConnection()
         connect(socket, &QLocalSocket::readyRead, this,
                 [this, socket] { onSocketReadable(socket); });
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this,
+                [this, socket] { m_socketLines.remove(socket); });
     }
 }
 
 void ControlChannel::onSocketReadable(QLocalSocket* socket)
 {
-    QByteArray buffer = socket->property("pending").toByteArray() + socket->readAll();
-    handleLines(buffer, [socket](const QString& answer) {
+    m_socketLines[socket].feed(socket->readAll(), m_handler, [socket](const QString& answer) {
         socket->write(answer.toUtf8().append('\n'));
         socket->flush();
     });
-    socket->setProperty("pending", buffer);
-}
-
-void ControlChannel::handleLines(QByteArray& buffer,
-                                 const std::function<void(const QString&)>& answer)
-{
-    int end;
-    while ((end = buffer.indexOf('\n')) >= 0) {
-        const QString line = QString::fromUtf8(buffer.left(end)).trimmed();
-        buffer.remove(0, end + 1);
-        if (!line.isEmpty())
-            answer(m_handler(line));
-    }
-    if (buffer.size() > maxLineLength) {
-        buffer.clear();
-        answer(QStringLiteral("error line too long"));
-    }
 }

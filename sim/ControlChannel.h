@@ -1,6 +1,9 @@
 #pragma once
 
+#include "sim/ControlLineReader.h"
+
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -38,10 +41,10 @@ private:
     void onStandardInput();
     void onNewConnection();
     void onSocketReadable(QLocalSocket* socket);
-    void handleLines(QByteArray& buffer, const std::function<void(const QString&)>& answer);
 
     Handler m_handler;
     QSocketNotifier* m_stdinNotifier = nullptr;
-    QByteArray m_stdinBuffer;
+    ControlLineReader m_stdinLines;
+    QHash<QLocalSocket*, ControlLineReader> m_socketLines;
     QLocalServer* m_server = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "model/ConfigImageLayout.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace SysExMessages;
 
@@ -136,6 +137,12 @@ QByteArray SimController::serialMessage(const QByteArray& serial)
         message += '\0';
     message += char(0xF7);
     return message;
+}
+
+bool SimController::isSerialText(const QByteArray& serial)
+{
+    return std::all_of(serial.cbegin(), serial.cend(),
+                       [](char byte) { return quint8(byte) >= 0x01 && quint8(byte) <= 0x7F; });
 }
 
 QByteArray SimController::withReplyFault(QByteArray reply) const

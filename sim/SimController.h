@@ -69,6 +69,9 @@ public:
     /// F0 06 00 00 00 20 6F, the serial number, a zero byte when it is shorter than 13 bytes,
     /// F7.
     static QByteArray serialMessage(const QByteArray& serial);
+    /// True when every byte of `serial` is 01 to 7F. Any other byte would put a status byte
+    /// into the serial-number message, or a zero that ends the number early.
+    static bool isSerialText(const QByteArray& serial);
 
     /// "none", "no-reply", ... and back; nullopt for a name that is not a fault.
     static std::optional<Fault> faultFromName(const QString& name);

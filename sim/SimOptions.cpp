@@ -63,6 +63,10 @@ SimOptions SimOptions::parse(const QStringList& arguments)
                                 .arg(SimController::serialMaxBytes);
             return options;
         }
+        if (!SimController::isSerialText(options.serial)) {
+            options.error = QStringLiteral("--serial takes 7-bit text only (bytes 01 to 7F)");
+            return options;
+        }
     }
     if (parser.isSet(fault)) {
         const auto parsed = SimController::faultFromName(parser.value(fault));

@@ -109,6 +109,8 @@ QString Simulator::sendSerial(const QString& text)
 {
     if (text.isEmpty())
         return QStringLiteral("error serial needs a text");
+    if (!SimController::isSerialText(text.toUtf8()))
+        return QStringLiteral("error serial takes 7-bit text only (bytes 01 to 7F)");
     if (!m_midi.isOpen())
         return QStringLiteral("error unplugged");
     if (!m_midi.send(SimController::serialMessage(text.toUtf8())))

@@ -1,4 +1,5 @@
 #include "model/DataManagement.h"
+#include "sim/ControlLineReader.h"
 #include "sim/SimController.h"
 #include "sim/SimImage.h"
 #include "sim/SimOptions.h"
@@ -56,6 +57,8 @@ private slots:
     void options();
     void controlLines_data();
     void controlLines();
+    void everyControlLineGetsOneAnswer_data();
+    void everyControlLineGetsOneAnswer();
 };
 
 void tst_SimController::builtInImageIsDefaultsWithPattern()
@@ -317,6 +320,7 @@ void tst_SimController::options_data()
         << "";
     QTest::newRow("unknown fault") << QStringList{"--fault", "bogus"} << "unknown fault \"bogus\"";
     QTest::newRow("serial too long") << QStringList{"--serial", "ABCDEFGHIJKLMN"} << "13 bytes";
+    QTest::newRow("serial not 7-bit") << QStringList{"--serial", "KQ70-\u00c4"} << "7-bit text";
     QTest::newRow("version not 7-bit") << QStringList{"--version", "1.200.3"} << "A.B.C";
     QTest::newRow("version not three numbers") << QStringList{"--version", "1.2"} << "A.B.C";
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "frobnicate";
@@ -368,6 +372,8 @@ void tst_SimController::controlLines_data()
                                             << "error unplugged";
     QTest::newRow("serial without text") << "serial"
                                          << "error serial needs a text";
+    QTest::newRow("serial not 7-bit") << "serial KQ70-\u00c4"
+                                      << "error serial takes 7-bit text only";
     QTest::newRow("unplug twice is fine") << "unplug"
                                           << "ok unplugged";
     QTest::newRow("unknown command") << "frobnicate now"
@@ -390,6 +396,42 @@ void tst_SimController::controlLines()
         QCOMPARE(answer.size(), QString("ok image ").size() + 2016);
     QCOMPARE(simulator.execute("quit"), QString("ok"));
     QCOMPARE(quit.count(), 1);
+}
+
+void tst_SimController::everyControlLineGetsOneAnswer_data()
+{
+    QTest::addColumn<QList<QByteArray>>("reads");
+    QTest::addColumn<QStringList>("answers");
+
+    const QString nulError = "error the line holds a NUL byte";
+    QTest::newRow("NUL inside a line") << QList<QByteArray>{QByteArray("serial AB\0CD\ndump\n", 18)}
+                                       << QStringList{nulError, "did dump"};
+    QTest::newRow("NUL alone, then a line")
+        << QList<QByteArray>{QByteArray("\0\n", 2), "quit\n"} << QStringList{nulError, "did quit"};
+    QTest::newRow("line cut across reads")
+        << QList<QByteArray>{"fau", "lt no", "ne\r\n"} << QStringList{"did fault none"};
+    QTest::newRow("blank lines get none")
+        << QList<QByteArray>{"\n  \n\t\ndump\n"} << QStringList{"did dump"};
+    QTest::newRow("line without its end waits") << QList<QByteArray>{"dump"} << QStringList{};
+    const QByteArray longLine(ControlLineReader::maxLineLength + 1, 'x');
+    QTest::newRow("too long, then the next line")
+        << QList<QByteArray>{longLine, longLine, "tail\ndump\n"}
+        << QStringList{"error line too long", "did dump"};
+}
+
+// Each complete line is one answer: the tests that drive the simulator read one line per
+// command and would wait forever for a missing one, or read a stale one after an extra.
+void tst_SimController::everyControlLineGetsOneAnswer()
+{
+    QFETCH(QList<QByteArray>, reads);
+    QFETCH(QStringList, answers);
+    ControlLineReader reader;
+    QStringList given;
+    for (const QByteArray& read : reads)
+        reader.feed(
+            read, [](const QString& line) { return "did " + line; },
+            [&given](const QString& answer) { given << answer; });
+    QCOMPARE(given, answers);
 }
 
 QTEST_GUILESS_MAIN(tst_SimController)
