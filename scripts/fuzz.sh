@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang's libFuzzer (and ASan + UBSan) into their own folder and
+# runs every target SECONDS long (default 60), all at once, one process each. Prints the
+# executions, executions per second and findings of each target; exits 1 on any finding.
+# A finding lands in <build>/findings/<target>/; once fixed, keep it in
+# tests/fuzz/corpus/<target>/ so the ordinary build replays it.
+#   scripts/fuzz.sh [SECONDS]      QUINTREL_FUZZ_BUILD_DIR overrides the folder
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-60}"
+build="${QUINTREL_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+
+have_libfuzzer() {
+    command -v clang++ >/dev/null &&
+        compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null
+}
+if ! have_libfuzzer; then
+    echo "Installing clang and its libFuzzer runtime"
+    sudo_cmd=()
+    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends clang libclang-rt-dev
+fi
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINTREL_FUZZ=ON \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+fi
+cmake --build "$build" --target fuzz_targets --parallel "$(nproc)"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+
+targets=()
+for source in "$root"/tests/fuzz/fuzz_*.cpp; do
+    targets+=("$(basename "$source" .cpp)")
+done
+
+for target in "${targets[@]}"; do
+    name="${target#fuzz_}"
+    rm -rf "$build/findings/$name"
+    mkdir -p "$build/corpus/$name" "$build/findings/$name"
+    # New inputs go to the build's corpus; the committed one is only read.
+    "$build/bin/$target" "$build/corpus/$name" "$root/tests/fuzz/corpus/$name" \
+        -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="$build/findings/$name/" >"$build/$name.log" 2>&1 &
+done
+wait || true
+
+status=0
+printf '%-16s %14s %10s %9s\n' target executions exec/s findings
+for target in "${targets[@]}"; do
+    name="${target#fuzz_}"
+    log="$build/$name.log"
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+    findings=$(find "$build/findings/$name" -type f | wc -l)
+    printf '%-16s %14s %10s %9s\n' "$name" "${runs:-?}" "${rate:-?}" "$findings"
+    if [ "$findings" -gt 0 ] || [ -z "$runs" ]; then
+        status=1
+        echo "  see $log and $build/findings/$name/"
+    fi
+done
+exit "$status"

@@ -1,0 +1,140 @@
+// The YMODEM sender against a receiver that answers anything: the input is what the
+// receiver sends, in pieces that arrive between the sender's steps. Everything the sender
+// writes is a whole block with its number's complement and CRC, an end of file or a cancel;
+// a data block carries the file's bytes that belong to it; a receiver that has fallen silent
+// ends the transfer within the waiting periods, and no transfer ends twice.
+
+#include "FuzzSupport.h"
+#include "firmware/Ymodem.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t tickDivider = 2;
+constexpr uint32_t maxPeriods = 3;
+constexpr uint32_t maxErrors = 3;
+
+class ScriptedSender : public Ymodem
+{
+public:
+    explicit ScriptedSender(QByteArray file)
+        : Ymodem(tickDivider, maxPeriods, maxErrors), m_file(std::move(file))
+    {
+    }
+
+    void arrive(const QByteArray& bytes) { m_arrived += bytes; }
+    int endings() const { return m_endings; }
+
+protected:
+    Code callback(Status status, uint8_t* buffer, uint32_t* length) override
+    {
+        if (status == StatusEstablish) {
+            const QByteArray name =
+                "firmware.bin" + QByteArray(1, '\0') + QByteArray::number(m_file.size());
+            std::memcpy(buffer, name.constData(), size_t(name.size()));
+            *length = uint32_t(name.size());
+            m_sent = 0;
+            m_lastChunk.clear();
+            return CodeAck;
+        }
+        if (status == StatusTransmit) {
+            if (m_sent >= m_file.size())
+                return CodeEot;
+            m_lastChunk = m_file.mid(m_sent, int(*length));
+            m_sent += m_lastChunk.size();
+            std::memcpy(buffer, m_lastChunk.constData(), size_t(m_lastChunk.size()));
+            *length = uint32_t(m_lastChunk.size());
+            return CodeAck;
+        }
+        ++m_endings;
+        return CodeAck;
+    }
+
+    uint32_t read(uint8_t* buffer, uint32_t length) override
+    {
+        const uint32_t count = std::min<uint32_t>(length, uint32_t(m_arrived.size()));
+        std::memcpy(buffer, m_arrived.constData(), count);
+        m_arrived.remove(0, int(count));
+        return count;
+    }
+
+    uint32_t write(const uint8_t* buffer, uint32_t length) override
+    {
+        checkWritten(QByteArray(reinterpret_cast<const char*>(buffer), int(length)));
+        return length;
+    }
+
+    uint32_t readAll() override
+    {
+        const auto count = uint32_t(m_arrived.size());
+        m_arrived.clear();
+        return count;
+    }
+
+private:
+    void checkWritten(const QByteArray& bytes)
+    {
+        const auto first = quint8(bytes.at(0));
+        if (first == CodeEot) {
+            Fuzz::check(bytes.size() == 1, "an end of file is one byte");
+            return;
+        }
+        if (first == CodeCan) {
+            Fuzz::check(bytes == QByteArray(5, char(CodeCan)), "a cancel is five CAN bytes");
+            return;
+        }
+        Fuzz::check(first == CodeSoh || first == CodeStx, "the sender writes blocks, EOT or CAN");
+        const int dataSize = first == CodeSoh ? SmallBlockSize : LargeBlockSize;
+        Fuzz::check(bytes.size() == dataSize + int(BlockOverhead), "a block has its whole size");
+        const auto number = quint8(bytes.at(1));
+        Fuzz::check(quint8(bytes.at(2)) == quint8(0xFF - number), "a block number's complement");
+        const auto* payload = reinterpret_cast<const uint8_t*>(bytes.constData()) + 3;
+        const uint16_t crc = crc16(payload, uint32_t(dataSize));
+        Fuzz::check(quint8(bytes.at(3 + dataSize)) == (crc >> 8) &&
+                        quint8(bytes.at(4 + dataSize)) == (crc & 0xFF),
+                    "a block's CRC");
+        if (number != 0)
+            Fuzz::check(bytes.mid(3, m_lastChunk.size()) == m_lastChunk,
+                        "a data block carries the file's bytes it was filled with");
+    }
+
+    QByteArray m_file;
+    QByteArray m_arrived;
+    QByteArray m_lastChunk;
+    int m_sent = 0;
+    int m_endings = 0;
+};
+
+QByteArray fileOfSize(int size)
+{
+    QByteArray file(size, '\0');
+    for (int i = 0; i < size; ++i)
+        file[i] = char(i * 7 + i / 251);
+    return file;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Fuzz::ensureApplication();
+    Fuzz::Input input(data, size);
+    ScriptedSender sender(fileOfSize((input.byte() << 8 | input.byte()) % 5000));
+    // Every step of the transfer reads what arrived since the last; a transfer that has ended
+    // is not started again.
+    while (!input.atEnd() && sender.endings() == 0) {
+        sender.arrive(input.bytes(input.byte() % 8));
+        sender.transmit();
+    }
+    // The receiver says nothing more: each stage waits at most its periods, and a partly
+    // received block is waited for as long.
+    const int silentSteps = int((maxPeriods + 1) * (tickDivider + 1)) + 2;
+    for (int step = 0; step < 6 * silentSteps && sender.endings() == 0; ++step)
+        sender.transmit();
+    Fuzz::check(sender.endings() == 1 || sender.stage() == Ymodem::StageNone,
+                "a silent receiver ends the transfer");
+    Fuzz::check(sender.endings() <= 1, "a transfer ends once");
+    return 0;
+}
