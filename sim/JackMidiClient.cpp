@@ -16,7 +16,7 @@ using SizeField = quint32;
 } // namespace
 
 JackMidiClient::JackMidiClient(QObject* parent)
-    : QObject(parent), m_incoming(jack_ringbuffer_create(queueBytes)),
+    : MidiTransport(parent), m_incoming(jack_ringbuffer_create(queueBytes)),
       m_outgoing(jack_ringbuffer_create(queueBytes))
 {
     if (::pipe2(m_wakePipe, O_NONBLOCK | O_CLOEXEC) != 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/MidiTransport.h"
 #include "sim/SysexAssembler.h"
 
 #include <QByteArray>
@@ -16,7 +17,7 @@ class QSocketNotifier;
 /// that JACK_DEFAULT_SERVER names. The real-time process callback only moves bytes between
 /// the ports and two lock-free ring buffers and wakes the Qt thread through a pipe; assembling,
 /// answering and logging all happen on the Qt thread.
-class JackMidiClient : public QObject
+class JackMidiClient : public MidiTransport
 {
     Q_OBJECT
 public:
@@ -25,25 +26,19 @@ public:
 
     /// Opens the client under exactly `clientName`, registers both ports and activates it.
     /// False, with errorText(), when no server answers or the name is taken.
-    bool open(const QString& clientName);
+    bool open(const QString& clientName) override;
 
     /// Deactivates and closes the client, so its ports disappear. Does nothing when closed.
     /// After the server has gone the client is only abandoned, never closed.
-    void close();
+    void close() override;
 
-    bool isOpen() const { return m_client != nullptr; }
+    bool isOpen() const override { return m_client != nullptr; }
 
     /// Queues one whole message for the output port; it leaves in the next process cycle.
     /// False when closed or when the queue has no room.
-    bool send(const QByteArray& message);
+    bool send(const QByteArray& message) override;
 
-    QString errorText() const { return m_error; }
-
-signals:
-    /// A complete system-exclusive message arrived on "in" (a copy, F0 to F7).
-    void sysexReceived(const QByteArray& message);
-    /// The JACK server went away; the client is abandoned (see close()) and isOpen() is false.
-    void serverLost();
+    QString errorText() const override { return m_error; }
 
 private:
     static bool isServerReachable();

@@ -15,6 +15,8 @@ public:
     static QString helpText();
 
     QString clientName = QStringLiteral("Kalvor Quintrel M70");
+    /// "jack" or "alsa", as MidiTransport::create() takes it.
+    QString midiSystem = QStringLiteral("jack");
     QString presetFile;
     SimController::Version version;
     QByteArray serial = "KQ70-000001";

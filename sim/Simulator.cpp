@@ -8,15 +8,16 @@
 
 Simulator::Simulator(const SimOptions& options, const QByteArray& image,
                      UpdateModeService* updateMode, QObject* parent)
-    : QObject(parent), m_controller(image), m_updateMode(updateMode),
-      m_clientName(options.clientName), m_startUnplugged(options.unplugged)
+    : QObject(parent), m_controller(image), m_transport(MidiTransport::create(options.midiSystem)),
+      m_midi(*m_transport), m_updateMode(updateMode), m_clientName(options.clientName),
+      m_startUnplugged(options.unplugged)
 {
     m_controller.setVersion(options.version);
     m_controller.setSerial(options.serial);
     m_controller.setFault(options.fault);
     m_updateMode->setFault(options.fault);
-    connect(&m_midi, &JackMidiClient::sysexReceived, this, &Simulator::onSysex);
-    connect(&m_midi, &JackMidiClient::serverLost, this,
+    connect(&m_midi, &MidiTransport::sysexReceived, this, &Simulator::onSysex);
+    connect(&m_midi, &MidiTransport::serverLost, this,
             [this] { emit fatalError(QStringLiteral("the JACK server went away")); });
     connect(m_updateMode, &UpdateModeService::finished, this, &Simulator::leaveUpdateMode);
 }

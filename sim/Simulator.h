@@ -1,16 +1,17 @@
 #pragma once
 
-#include "sim/JackMidiClient.h"
+#include "sim/MidiTransport.h"
 #include "sim/SimController.h"
 
 #include <QObject>
 #include <QString>
+#include <memory>
 
 class SimOptions;
 class UpdateModeService;
 
-/// The running simulator: the controller logic on its JACK MIDI ports, the control commands
-/// of the tests, and the hand-over to update mode.
+/// The running simulator: the controller logic on its MIDI ports (JACK or ALSA), the control
+/// commands of the tests, and the hand-over to update mode.
 class Simulator : public QObject
 {
     Q_OBJECT
@@ -19,7 +20,7 @@ public:
               QObject* parent = nullptr);
 
     /// Registers the MIDI ports unless the options say unplugged. False, with `error` set,
-    /// when JACK refuses.
+    /// when the MIDI system refuses.
     bool start(QString* error);
 
     /// Runs one control line and returns its one-line answer, "ok..." or "error ...".
@@ -43,7 +44,8 @@ private:
     QString switchFault(const QString& name);
 
     SimController m_controller;
-    JackMidiClient m_midi;
+    std::unique_ptr<MidiTransport> m_transport;
+    MidiTransport& m_midi;
     UpdateModeService* m_updateMode;
     QString m_clientName;
     bool m_startUnplugged;
