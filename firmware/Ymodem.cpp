@@ -169,7 +169,10 @@ void Ymodem::transmitStageFinishing()
     const Code code = receivePacket();
     if (abortOnCancelCode(code))
         return;
-    if (code == CodeNak) {
+    if (code == CodeAck) {
+        m_endOfFileAcknowledged = true;
+        waitOrEnd(true, StatusError);
+    } else if (code == CodeNak) {
         sendEndOfFile();
         transitionTo(StageFinishing);
     } else if (code == CodeC) {
@@ -190,9 +193,26 @@ void Ymodem::transmitStageFinished()
         endWith(StatusFinish);
     } else if (code == CodeNak || code == CodeC) {
         rejectionStep();
+    } else if (m_endOfFileAcknowledged) {
+        waitForBatchEnd();
     } else {
         waitOrEnd(true, StatusError);
     }
+}
+
+// The receiver acknowledged the end of file and asked for the next file with C, so it holds
+// the whole file; the closing block only ends the batch. lrzsz's rb, for one, flushes its
+// terminal right after acknowledging that block, which on a pseudo-terminal loses the
+// acknowledgement. One silent waiting period then finishes the transfer instead of five
+// resends and an error.
+void Ymodem::waitForBatchEnd()
+{
+    if (++m_tickCount < uint64_t(m_tickDivider) + 1)
+        return;
+    qWarning() << "YMODEM: the receiver took the file but did not acknowledge the end of the "
+                  "batch";
+    transitionTo(StageNone);
+    endWith(StatusFinish);
 }
 
 bool Ymodem::abortOnCancelCode(Code code)
@@ -206,6 +226,8 @@ bool Ymodem::abortOnCancelCode(Code code)
 
 void Ymodem::transitionTo(int stage, uint8_t blockNumber)
 {
+    if (stage != StageFinishing && stage != StageFinished)
+        m_endOfFileAcknowledged = false;
     m_stage = stage;
     m_blockNumber = blockNumber;
     m_tickCount = 0;

@@ -99,6 +99,7 @@ private:
     bool waitingStepGivesUp(bool canResend);
     void waitOrEnd(bool canResend, Status endStatus);
     void rejectionStep();
+    void waitForBatchEnd();
     void resend();
     void sendDataAsked(uint8_t fill);
     void sendBlock(uint8_t blockNumber, uint32_t dataLength);
@@ -119,4 +120,5 @@ private:
     uint8_t m_txBuffer[BufferSize] = {};
     uint32_t m_rxLength = 0;
     uint32_t m_txLength = 0;
+    bool m_endOfFileAcknowledged = false;
 };

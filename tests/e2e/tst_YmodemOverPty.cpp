@@ -213,9 +213,14 @@ void tst_YmodemOverPty::cliExitStatus_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("output");
 
-    // PORT and FILE stand for the pair's sender side and a 5000-byte firmware file.
+    // PORT and FILE stand for the pair's sender side (DEVICE: the /dev/pts/N it links to) and
+    // a 5000-byte firmware file.
     QTest::newRow("delivered") << QStringList{"serial-update", "FILE", "--port", "PORT"} << "rb"
                                << 0 << "finished\n";
+    // The device itself, as a user names it, and rb reading and writing its terminal.
+    QTest::newRow("delivered to rb on the terminal")
+        << QStringList{"serial-update", "FILE", "--port", "DEVICE"} << "rb on the terminal" << 0
+        << "finished\n";
     QTest::newRow("port from the settings")
         << QStringList{"serial-update", "FILE"} << "rb" << 0 << "finished\n";
     QTest::newRow("receiver cancels")
@@ -248,6 +253,8 @@ void tst_YmodemOverPty::cliExitStatus()
     }
     arguments.replaceInStrings(QRegularExpression("^FILE$"), file);
     arguments.replaceInStrings(QRegularExpression("^PORT$"), m_pair.senderPath());
+    arguments.replaceInStrings(QRegularExpression("^DEVICE$"),
+                               QFileInfo(m_pair.senderPath()).symLinkTarget());
 
     QProcess cli;
     cli.setWorkingDirectory(m_dir->path());
@@ -255,6 +262,9 @@ void tst_YmodemOverPty::cliExitStatus()
     QVERIFY(cli.waitForStarted());
     if (receiver == "rb")
         QVERIFY(m_receiver.start(m_pair.receiverPath(), m_inbox));
+    if (receiver == "rb on the terminal")
+        QVERIFY(
+            m_receiver.start(m_pair.receiverPath(), m_inbox, YmodemReceiver::Connection::Direct));
     if (receiver == "cancel") {
         QFile line(m_pair.receiverPath());
         QVERIFY(line.open(QIODevice::WriteOnly | QIODevice::Unbuffered));

@@ -304,9 +304,15 @@ void tst_Ymodem::answersFollowTheStages_data()
     QTest::newRow("silence after the end of file") << "C"
                                                    << "E: -"
                                                    << "H D1 E E E X" << error;
-    QTest::newRow("silence after the closing block") << "C"
-                                                     << "Z: -"
-                                                     << "H D1 E E Z Z Z X" << error;
+    QTest::newRow("silence after the closing block, end of file not acknowledged")
+        << "C"
+        << "E: nak / C; Z: -"
+        << "H D1 E E Z Z Z X" << error;
+    // One silent period: the receiver already asked for the next file, so it has this one.
+    QTest::newRow("silence after the closing block, end of file acknowledged")
+        << "C"
+        << "E: ack C; Z: -"
+        << "H D1 E Z" << finish;
     QTest::newRow("no C ever") << "-"
                                << ""
                                << "X" << Ymodem::StatusTimeout;
