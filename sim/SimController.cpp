@@ -13,8 +13,11 @@ namespace {
 constexpr int requestLength = 8;
 constexpr int shortReplyLength = 100;
 constexpr quint8 unknownReplyCommand = 0x7A;
+constexpr int longReplyFactor = 10;
+constexpr int garbageLength = 600;
 
 constexpr int headerLength = 7;
+constexpr int settingsLength = 1000;
 
 const QList<QPair<SimController::Fault, QString>>& faultTable()
 {
@@ -25,6 +28,9 @@ const QList<QPair<SimController::Fault, QString>>& faultTable()
         {Fault::ShortReply, QStringLiteral("short-reply")},
         {Fault::UnknownReply, QStringLiteral("unknown-reply")},
         {Fault::CorruptStore, QStringLiteral("corrupt-store")},
+        {Fault::HalfReply, QStringLiteral("half-reply")},
+        {Fault::LongReply, QStringLiteral("long-reply")},
+        {Fault::GarbageReply, QStringLiteral("garbage-reply")},
         {Fault::RejectedErase, QStringLiteral("rejected-erase")},
         {Fault::HidSilence, QStringLiteral("hid-silence")},
         {Fault::SlowHid, QStringLiteral("slow-hid")},
@@ -79,6 +85,11 @@ SimController::Reaction SimController::handleMessage(const QByteArray& message)
         reaction.note = QStringLiteral("left a request unanswered (fault no-reply)");
         return reaction;
     }
+    if (m_fault == Fault::GarbageReply) {
+        reaction.replies << garbage();
+        reaction.note = QStringLiteral("answered a request with garbage (fault garbage-reply)");
+        return reaction;
+    }
     if (command == ConfigurationRequest) {
         reaction.replies << configurationReply();
         reaction.note = QStringLiteral("answered the configuration request");
@@ -117,6 +128,11 @@ QByteArray SimController::configurationReply() const
     reply[imageSize - 1] = char(0xF7);
     if (m_fault == Fault::ShortReply)
         reply = reply.left(shortReplyLength) + char(0xF7);
+    if (m_fault == Fault::HalfReply)
+        reply = reply.left(imageSize / 2) + char(0xF7);
+    if (m_fault == Fault::LongReply)
+        reply = reply.chopped(1) +
+                reply.mid(headerLength, settingsLength).repeated(longReplyFactor - 1) + char(0xF7);
     return withReplyFault(reply);
 }
 
@@ -137,6 +153,20 @@ QByteArray SimController::serialMessage(const QByteArray& serial)
         message += '\0';
     message += char(0xF7);
     return message;
+}
+
+// Channel messages, real-time bytes, a stray end byte and data bytes: whatever a damaged
+// cable or a confused device might send, never one whole SysEx.
+QByteArray SimController::garbage()
+{
+    QByteArray bytes;
+    quint32 state = 0x5EED;
+    while (bytes.size() < garbageLength) {
+        state = state * 1103515245u + 12345u;
+        const auto byte = quint8(state >> 16);
+        bytes += char(byte == 0xF0 ? 0xF7 : byte);
+    }
+    return bytes;
 }
 
 bool SimController::isSerialText(const QByteArray& serial)

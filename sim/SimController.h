@@ -17,7 +17,10 @@ public:
     static constexpr int serialMaxBytes = 13;
 
     /// Misbehaviour on request. CorruptStore stores each configuration write with the note of
-    /// bank A's pad 1 one higher than written; the last four act only in update mode.
+    /// bank A's pad 1 one higher than written. HalfReply cuts the configuration reply after
+    /// half the image, LongReply sends ten times the image's length, and GarbageReply answers
+    /// every request with bytes that are no reply at all. The last four act only in update
+    /// mode.
     enum class Fault
     {
         None,
@@ -25,6 +28,9 @@ public:
         ShortReply,
         UnknownReply,
         CorruptStore,
+        HalfReply,
+        LongReply,
+        GarbageReply,
         RejectedErase,
         HidSilence,
         SlowHid,
@@ -81,6 +87,7 @@ public:
 
 private:
     static bool hasSignature(const QByteArray& message);
+    static QByteArray garbage();
     QByteArray withReplyFault(QByteArray reply) const;
     Reaction takeConfiguration(const QByteArray& message);
 

@@ -1,7 +1,5 @@
 #include "sim/SimOptions.h"
 
-#include "sim/MidiTransport.h"
-
 #include <QCommandLineParser>
 
 namespace {
@@ -17,8 +15,7 @@ QCommandLineOption valueOption(const char* name, const char* description, const 
 SimOptions SimOptions::parse(const QStringList& arguments)
 {
     const QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
-    const QCommandLineOption name = valueOption("name", "MIDI client name.", "text");
-    const QCommandLineOption midi = valueOption("midi", "MIDI system.", "jack|alsa");
+    const QCommandLineOption name = valueOption("name", "JACK client name.", "text");
     const QCommandLineOption preset = valueOption("preset", "Start from a preset file.", "file");
     const QCommandLineOption version = valueOption("version", "Firmware version.", "A.B.C");
     const QCommandLineOption serial = valueOption("serial", "Serial number.", "text");
@@ -29,7 +26,7 @@ SimOptions SimOptions::parse(const QStringList& arguments)
     const QCommandLineOption unplugged(QStringLiteral("unplugged"), "Start without MIDI ports.");
     QCommandLineParser parser;
     parser.addOptions(
-        {help, name, midi, preset, version, serial, control, hid, firmware, fault, unplugged});
+        {help, name, preset, version, serial, control, hid, firmware, fault, unplugged});
 
     SimOptions options;
     if (!parser.parse(arguments)) {
@@ -44,14 +41,6 @@ SimOptions SimOptions::parse(const QStringList& arguments)
     options.showHelp = parser.isSet(help);
     if (parser.isSet(name))
         options.clientName = parser.value(name);
-    if (parser.isSet(midi))
-        options.midiSystem = parser.value(midi);
-    if (!MidiTransport::systemNames().contains(options.midiSystem)) {
-        options.error =
-            QStringLiteral("--midi takes %1, not \"%2\"")
-                .arg(MidiTransport::systemNames().join(QStringLiteral(" or ")), options.midiSystem);
-        return options;
-    }
     options.presetFile = parser.value(preset);
     options.controlSocket = parser.value(control);
     options.hidSocket = parser.value(hid);
@@ -99,11 +88,10 @@ QString SimOptions::helpText()
     return QStringLiteral(
         "Usage: quintrel-sim [options]\n"
         "Simulated Kalvor Quintrel M70 controller on JACK MIDI (the server JACK_DEFAULT_SERVER\n"
-        "names) or on the ALSA sequencer.\n"
+        "names).\n"
         "\n"
         "Options:\n"
-        "  --name TEXT            MIDI client name (default \"Kalvor Quintrel M70\")\n"
-        "  --midi jack|alsa       MIDI system of the ports (default jack)\n"
+        "  --name TEXT            JACK client name (default \"Kalvor Quintrel M70\")\n"
         "  --preset FILE.stm      start from a preset file instead of the built-in pattern\n"
         "  --version A.B.C        firmware version reported (default 1.2.3)\n"
         "  --serial TEXT          serial number reported (default \"KQ70-000001\", <= 13 bytes)\n"
@@ -112,8 +100,8 @@ QString SimOptions::helpText()
         "                         (without it the update-mode request is ignored)\n"
         "  --firmware-out FILE    where update mode writes the firmware it received\n"
         "  --fault NAME           none | no-reply | short-reply | unknown-reply |\n"
-        "                         corrupt-store | rejected-erase | hid-silence | slow-hid |\n"
-        "                         hid-unplug\n"
+        "                         corrupt-store | half-reply | long-reply | garbage-reply |\n"
+        "                         rejected-erase | hid-silence | slow-hid | hid-unplug\n"
         "  --unplugged            start without MIDI ports\n"
         "  -h, --help             show this help and exit\n"
         "\n"

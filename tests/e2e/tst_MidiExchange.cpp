@@ -81,6 +81,7 @@ private slots:
     void silentControllerStillReportsTheWrite();
     void brokenReplyChangesNothing_data();
     void brokenReplyChangesNothing();
+    void tenTimesTooLongReplyGivesTheImageOnce();
 
 private:
     void startEditor();
@@ -327,6 +328,8 @@ void tst_MidiExchange::brokenReplyChangesNothing_data()
     QTest::addColumn<QString>("fault");
     QTest::newRow("cut short") << "short-reply";
     QTest::newRow("unknown command") << "unknown-reply";
+    QTest::newRow("half a reply") << "half-reply";
+    QTest::newRow("garbage, no SysEx at all") << "garbage-reply";
 }
 
 void tst_MidiExchange::brokenReplyChangesNothing()
@@ -341,6 +344,23 @@ void tst_MidiExchange::brokenReplyChangesNothing()
 
     QCOMPARE(updates.count(), 0);
     QCOMPARE(m_window->dataManagement()->imageData(), imageBefore);
+}
+
+// The image takes what it holds from the start of the reply; the rest changes nothing.
+void tst_MidiExchange::tenTimesTooLongReplyGivesTheImageOnce()
+{
+    QCOMPARE(m_sim.command("fault long-reply"), QString("ok"));
+    QSignalSpy updates(m_window->dataManagement(), &DataManagement::s_updateDate);
+    m_window->dataManagement()->loadPresetData(editedPreset(3));
+    updates.clear();
+
+    m_window->getData();
+    waitUntilAnswersAreThrough();
+
+    QCOMPARE(updates.count(), 1);
+    const QByteArray image = m_window->dataManagement()->imageData();
+    QCOMPARE(image.mid(7, 1000), m_sim.dumpImage().mid(7, 1000));
+    QCOMPARE(image.at(1007), '\0');
 }
 
 QTEST_MAIN(tst_MidiExchange)

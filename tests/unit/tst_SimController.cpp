@@ -115,6 +115,10 @@ void tst_SimController::replyFaults_data()
     QTest::newRow("unknown-reply, configuration")
         << F::UnknownReply << configurationRequest << 1 << 1008 << 0x7A;
     QTest::newRow("unknown-reply, version") << F::UnknownReply << versionRequest << 2 << 9 << 0x7A;
+    QTest::newRow("half-reply") << F::HalfReply << configurationRequest << 1 << 505 << 0x02;
+    QTest::newRow("long-reply, ten images")
+        << F::LongReply << configurationRequest << 1 << 10008 << 0x02;
+    QTest::newRow("long-reply leaves version") << F::LongReply << versionRequest << 2 << 9 << 0x04;
     QTest::newRow("update-mode fault leaves MIDI")
         << F::RejectedErase << configurationRequest << 1 << 1008 << 0x02;
 }
@@ -316,14 +320,13 @@ void tst_SimController::options_data()
                        "--version",        "2.0.1",  "--serial",     "ABCDEFGHIJKLM",
                        "--control-socket", "/tmp/c", "--hid-socket", "/tmp/h",
                        "--firmware-out",   "/tmp/f", "--fault",      "short-reply",
-                       "--midi",           "alsa",   "--unplugged"}
+                       "--unplugged"}
         << "";
     QTest::newRow("unknown fault") << QStringList{"--fault", "bogus"} << "unknown fault \"bogus\"";
     QTest::newRow("serial too long") << QStringList{"--serial", "ABCDEFGHIJKLMN"} << "13 bytes";
     QTest::newRow("serial not 7-bit") << QStringList{"--serial", "KQ70-\u00c4"} << "7-bit text";
     QTest::newRow("version not 7-bit") << QStringList{"--version", "1.200.3"} << "A.B.C";
     QTest::newRow("version not three numbers") << QStringList{"--version", "1.2"} << "A.B.C";
-    QTest::newRow("unknown MIDI system") << QStringList{"--midi", "oss"} << "jack or alsa";
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "frobnicate";
     QTest::newRow("stray argument") << QStringList{"extra"} << "extra";
 }
@@ -340,7 +343,6 @@ void tst_SimController::options()
     QCOMPARE(options.error, QString());
     if (arguments.isEmpty()) {
         QCOMPARE(options.clientName, QString("Kalvor Quintrel M70"));
-        QCOMPARE(options.midiSystem, QString("jack"));
         QCOMPARE(options.serial, QByteArray("KQ70-000001"));
         QCOMPARE(options.version.major, quint8(1));
         QCOMPARE(options.version.patch, quint8(3));
@@ -348,7 +350,6 @@ void tst_SimController::options()
         return;
     }
     QCOMPARE(options.clientName, QString("X"));
-    QCOMPARE(options.midiSystem, QString("alsa"));
     QCOMPARE(options.presetFile, QString("p.stm"));
     QCOMPARE(options.version.major, quint8(2));
     QCOMPARE(options.version.patch, quint8(1));
