@@ -1,5 +1,7 @@
 #include "sim/SimOptions.h"
 
+#include "sim/MidiTransport.h"
+
 #include <QCommandLineParser>
 
 namespace {
@@ -15,7 +17,8 @@ QCommandLineOption valueOption(const char* name, const char* description, const 
 SimOptions SimOptions::parse(const QStringList& arguments)
 {
     const QCommandLineOption help(QStringList{"h", "help"}, "Show this help and exit.");
-    const QCommandLineOption name = valueOption("name", "JACK client name.", "text");
+    const QCommandLineOption name = valueOption("name", "MIDI client name.", "text");
+    const QCommandLineOption midi = valueOption("midi", "MIDI system.", "jack|alsa");
     const QCommandLineOption preset = valueOption("preset", "Start from a preset file.", "file");
     const QCommandLineOption version = valueOption("version", "Firmware version.", "A.B.C");
     const QCommandLineOption serial = valueOption("serial", "Serial number.", "text");
@@ -26,7 +29,7 @@ SimOptions SimOptions::parse(const QStringList& arguments)
     const QCommandLineOption unplugged(QStringLiteral("unplugged"), "Start without MIDI ports.");
     QCommandLineParser parser;
     parser.addOptions(
-        {help, name, preset, version, serial, control, hid, firmware, fault, unplugged});
+        {help, name, midi, preset, version, serial, control, hid, firmware, fault, unplugged});
 
     SimOptions options;
     if (!parser.parse(arguments)) {
@@ -41,6 +44,14 @@ SimOptions SimOptions::parse(const QStringList& arguments)
     options.showHelp = parser.isSet(help);
     if (parser.isSet(name))
         options.clientName = parser.value(name);
+    if (parser.isSet(midi))
+        options.midiSystem = parser.value(midi);
+    if (!MidiTransport::systemNames().contains(options.midiSystem)) {
+        options.error =
+            QStringLiteral("--midi takes %1, not \"%2\"")
+                .arg(MidiTransport::systemNames().join(QStringLiteral(" or ")), options.midiSystem);
+        return options;
+    }
     options.presetFile = parser.value(preset);
     options.controlSocket = parser.value(control);
     options.hidSocket = parser.value(hid);
@@ -88,10 +99,11 @@ QString SimOptions::helpText()
     return QStringLiteral(
         "Usage: quintrel-sim [options]\n"
         "Simulated Kalvor Quintrel M70 controller on JACK MIDI (the server JACK_DEFAULT_SERVER\n"
-        "names).\n"
+        "names) or on the ALSA sequencer.\n"
         "\n"
         "Options:\n"
-        "  --name TEXT            JACK client name (default \"Kalvor Quintrel M70\")\n"
+        "  --name TEXT            MIDI client name (default \"Kalvor Quintrel M70\")\n"
+        "  --midi jack|alsa       MIDI system of the ports (default jack)\n"
         "  --preset FILE.stm      start from a preset file instead of the built-in pattern\n"
         "  --version A.B.C        firmware version reported (default 1.2.3)\n"
         "  --serial TEXT          serial number reported (default \"KQ70-000001\", <= 13 bytes)\n"

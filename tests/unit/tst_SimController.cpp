@@ -320,13 +320,14 @@ void tst_SimController::options_data()
                        "--version",        "2.0.1",  "--serial",     "ABCDEFGHIJKLM",
                        "--control-socket", "/tmp/c", "--hid-socket", "/tmp/h",
                        "--firmware-out",   "/tmp/f", "--fault",      "short-reply",
-                       "--unplugged"}
+                       "--midi",           "alsa",   "--unplugged"}
         << "";
     QTest::newRow("unknown fault") << QStringList{"--fault", "bogus"} << "unknown fault \"bogus\"";
     QTest::newRow("serial too long") << QStringList{"--serial", "ABCDEFGHIJKLMN"} << "13 bytes";
     QTest::newRow("serial not 7-bit") << QStringList{"--serial", "KQ70-\u00c4"} << "7-bit text";
     QTest::newRow("version not 7-bit") << QStringList{"--version", "1.200.3"} << "A.B.C";
     QTest::newRow("version not three numbers") << QStringList{"--version", "1.2"} << "A.B.C";
+    QTest::newRow("unknown MIDI system") << QStringList{"--midi", "oss"} << "jack or alsa";
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "frobnicate";
     QTest::newRow("stray argument") << QStringList{"extra"} << "extra";
 }
@@ -343,6 +344,7 @@ void tst_SimController::options()
     QCOMPARE(options.error, QString());
     if (arguments.isEmpty()) {
         QCOMPARE(options.clientName, QString("Kalvor Quintrel M70"));
+        QCOMPARE(options.midiSystem, QString("jack"));
         QCOMPARE(options.serial, QByteArray("KQ70-000001"));
         QCOMPARE(options.version.major, quint8(1));
         QCOMPARE(options.version.patch, quint8(3));
@@ -350,6 +352,7 @@ void tst_SimController::options()
         return;
     }
     QCOMPARE(options.clientName, QString("X"));
+    QCOMPARE(options.midiSystem, QString("alsa"));
     QCOMPARE(options.presetFile, QString("p.stm"));
     QCOMPARE(options.version.major, quint8(2));
     QCOMPARE(options.version.patch, quint8(1));
