@@ -2,9 +2,11 @@
 
 #include "Version.h"
 #include "app/AppSettings.h"
+#include "app/CloseGuard.h"
 #include "app/LinkOpener.h"
 #include "app/QtScreenInfo.h"
 #include "app/ScreenScaling.h"
+#include "app/WidgetQuitPrompt.h"
 #include "firmware/HidFirmwareUpdate.h"
 #include "firmware/UpdateReturnWatch.h"
 #include "i18n/Trans.h"
@@ -18,9 +20,11 @@
 #include <QApplication>
 #include <QColor>
 #include <QIcon>
+#include <QPointer>
 #include <QQmlContext>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 MainWindow* mainWindowInstance = nullptr;
 
@@ -32,6 +36,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
     m_dataMgt = new DataManagement(this);
     m_dataMgt->initDefaultData();
+    m_history = new ImageHistory(*m_dataMgt, this);
+    createCloseGuard();
     connect(m_dataMgt, &DataManagement::s_updateDate, this, &MainWindow::passVersionToFtp,
             Qt::DirectConnection);
 
@@ -122,6 +128,10 @@ void MainWindow::createDeviceExchange()
     connect(m_deviceExchange.get(), &DeviceExchange::devStateChanged, this,
             &MainWindow::devStateChanged);
     connect(m_deviceExchange.get(), &DeviceExchange::s_snNum, this, &MainWindow::s_snNum);
+    connect(m_deviceExchange.get(), &DeviceExchange::configurationLoaded, m_history,
+            &ImageHistory::markSaved);
+    connect(m_deviceExchange.get(), &DeviceExchange::configurationWritten, m_history,
+            &ImageHistory::markSaved);
 }
 void MainWindow::sendData()
 {
@@ -147,15 +157,49 @@ void MainWindow::onDevArrivalOrRemove(QString devType, bool isArrival)
 // Preset files.
 void MainWindow::save()
 {
-    m_presetSession.save(*m_dataMgt);
+    if (m_presetSession.save(*m_dataMgt))
+        m_history->markSaved();
 }
 void MainWindow::saveAs()
 {
-    m_presetSession.saveAs(*m_dataMgt);
+    if (m_presetSession.saveAs(*m_dataMgt))
+        m_history->markSaved();
 }
 void MainWindow::openFile()
 {
-    m_presetSession.openFile(*m_dataMgt);
+    if (m_presetSession.openFile(*m_dataMgt))
+        m_history->markSaved();
+}
+void MainWindow::setPresetDialogs(std::unique_ptr<PresetDialogs> dialogs)
+{
+    m_presetSession.setDialogs(std::move(dialogs));
+}
+
+// Closing with unsaved changes.
+void MainWindow::createCloseGuard()
+{
+    m_closeGuard = std::make_unique<CloseGuard>(*m_dataMgt, *m_history, m_presetSession,
+                                                std::make_unique<WidgetQuitPrompt>(this));
+}
+void MainWindow::setQuitPrompt(std::unique_ptr<QuitPrompt> prompt)
+{
+    m_closeGuard->setPrompt(std::move(prompt));
+}
+bool MainWindow::mayClose(QObject* window)
+{
+    QPointer<QWindow> asking = qobject_cast<QWindow*>(window);
+    return m_closeGuard->mayClose([asking] {
+        if (asking)
+            asking->close();
+    });
+}
+void MainWindow::undo()
+{
+    m_history->undo();
+}
+void MainWindow::redo()
+{
+    m_history->redo();
 }
 
 // Screen scaling.

@@ -4,6 +4,7 @@
 #include "app/WidgetPresetDialogs.h"
 #include "firmware/FirmwareUpdate.h"
 #include "firmware/MyFtp.h"
+#include "model/ImageHistory.h"
 #include "ui/FunctionProperty.h"
 
 #include <QByteArray>
@@ -13,7 +14,9 @@
 
 #include <memory>
 
+class CloseGuard;
 class DataManagement;
+class QuitPrompt;
 class DetectionDevice;
 class DeviceExchange;
 class HidFirmwareUpdate;
@@ -29,6 +32,8 @@ class UpdateReturnWatch;
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
+    /// Undo, redo and the unsaved-changes state of the configuration image.
+    Q_PROPERTY(ImageHistory* history READ imageHistory CONSTANT)
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -37,6 +42,11 @@ public:
     static QString colorText(int r, int g, int b);
 
     DataManagement* dataManagement() const { return m_dataMgt; }
+    ImageHistory* imageHistory() const { return m_history; }
+    /// Replaces the preset file dialogs and the question asked on closing with unsaved
+    /// changes (tests answer them).
+    void setPresetDialogs(std::unique_ptr<PresetDialogs> dialogs);
+    void setQuitPrompt(std::unique_ptr<QuitPrompt> prompt);
     QQmlApplicationEngine* engine() { return &m_engine; }
     DeviceExchange* deviceExchange() const { return m_deviceExchange.get(); }
     DetectionDevice* detectionDevice() const { return m_detectionDevice; }
@@ -61,6 +71,11 @@ public slots:
     void save();
     void saveAs();
     void openFile();
+    void undo();
+    void redo();
+    /// Asked by the scene's window before it closes: true when it may. With unsaved changes
+    /// the user is asked first, and the answer closes the window or keeps it.
+    bool mayClose(QObject* window);
     double getScalingRate();
     void updateProgra(int x, int y);
     QString getSoftVersion();
@@ -89,8 +104,10 @@ private:
     void createDeviceExchange();
     void passVersionToFtp();
     void createFirmwareUpdate();
+    void createCloseGuard();
 
     DataManagement* m_dataMgt = nullptr;
+    ImageHistory* m_history = nullptr;
     QQmlApplicationEngine m_engine;
     MyFtp m_ftp;
     FirmwareUpdate m_firmwareUpdate;
@@ -104,6 +121,7 @@ private:
     ScreenScaling* m_screenScaling = nullptr;
     HidFirmwareUpdate* m_hidUpdate = nullptr;
     UpdateReturnWatch* m_returnWatch = nullptr;
+    std::unique_ptr<CloseGuard> m_closeGuard;
 };
 
 /// The one MainWindow of the process; the MIDI input hand-over emits s_midiIndata on it.

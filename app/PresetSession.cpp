@@ -9,47 +9,49 @@ PresetSession::PresetSession(std::unique_ptr<PresetDialogs> dialogs) : m_dialogs
 {
 }
 
-void PresetSession::save(const DataManagement& data)
+bool PresetSession::save(const DataManagement& data)
 {
     if (m_filePath.isEmpty())
         m_filePath = m_dialogs->askSaveFileName();
     qDebug() << "m_filePath" << m_filePath;
-    writePreset(data);
+    return writePreset(data);
 }
 
-void PresetSession::saveAs(const DataManagement& data)
+bool PresetSession::saveAs(const DataManagement& data)
 {
     m_filePath = m_dialogs->askSaveFileName();
     qDebug() << "m_filePath" << m_filePath;
-    writePreset(data);
+    return writePreset(data);
 }
 
-void PresetSession::writePreset(const DataManagement& data)
+bool PresetSession::writePreset(const DataManagement& data)
 {
     // An empty path is a cancelled dialog: the user chose not to save, nothing to report.
     if (m_filePath.isEmpty()) {
         qDebug() << "save cancelled, nothing written";
-        return;
+        return false;
     }
     QString reason;
     if (!PresetFile::write(m_filePath, data.imageData(), &reason)) {
         qWarning() << "无法打开文件:" << reason;
         m_dialogs->showSaveError(m_filePath, reason);
+        return false;
     }
+    return true;
 }
 
-void PresetSession::openFile(DataManagement& data)
+bool PresetSession::openFile(DataManagement& data)
 {
     const QString filePath = m_dialogs->askOpenFileName();
     qDebug() << "filePath" << filePath;
     if (filePath.isEmpty())
-        return;
+        return false;
     QByteArray record;
     QString reason;
     int fileBytes = 0;
     if (!PresetFile::read(filePath, &record, &reason, &fileBytes)) {
         qWarning() << "无法打开文件:" << reason;
-        return;
+        return false;
     }
     // Loaded as it stands, such a file would replace every setting with nothing, or go to
     // the controller as a write it drops while the editor reports success.
@@ -57,10 +59,11 @@ void PresetSession::openFile(DataManagement& data)
     if (!damage.isEmpty()) {
         qWarning().noquote() << "preset not loaded:" << filePath << "-" << damage;
         m_dialogs->showOpenError(filePath, damage);
-        return;
+        return false;
     }
     if (fileBytes < PresetFile::RecordSize)
         qWarning().noquote() << "preset" << filePath << "is" << PresetFile::RecordSize - fileBytes
                              << "bytes short; the settings they would hold load as 0";
     data.loadPresetData(record);
+    return true;
 }

@@ -15,20 +15,25 @@ class PresetSession
 public:
     explicit PresetSession(std::unique_ptr<PresetDialogs> dialogs);
 
-    /// Saves to the path of the last save; asks for one first when there is none yet.
-    void save(const DataManagement& data);
-    /// Always asks for a path, remembers it and saves there.
-    void saveAs(const DataManagement& data);
+    /// Saves to the path of the last save; asks for one first when there is none yet. True
+    /// when the preset was written.
+    bool save(const DataManagement& data);
+    /// Always asks for a path, remembers it and saves there; true when written.
+    bool saveAs(const DataManagement& data);
     /// Asks for a preset file and loads it into @p data. The remembered save path stays as
     /// it is; a file that cannot be read leaves @p data untouched, and so does a damaged one
-    /// (PresetFile::damage), which the user is told about.
-    void openFile(DataManagement& data);
+    /// (PresetFile::damage), which the user is told about. True when @p data was loaded.
+    bool openFile(DataManagement& data);
+
+    /// Replaces the dialogs (tests answer them).
+    void setDialogs(std::unique_ptr<PresetDialogs> dialogs) { m_dialogs = std::move(dialogs); }
+    PresetDialogs& dialogs() { return *m_dialogs; }
 
     /// Path of the last save (empty until a save dialog was answered).
     QString filePath() const { return m_filePath; }
 
 private:
-    void writePreset(const DataManagement& data);
+    bool writePreset(const DataManagement& data);
 
     std::unique_ptr<PresetDialogs> m_dialogs;
     QString m_filePath;

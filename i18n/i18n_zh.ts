@@ -523,6 +523,30 @@
         <source>The current device is occupied</source>
         <translation>当前设备被占用</translation>
     </message>
+    <message>
+        <source>Unsaved Changes</source>
+        <translation>未保存的更改</translation>
+    </message>
+    <message>
+        <source>The configuration has changes that were neither saved to a preset nor sent to the controller.</source>
+        <translation>配置有更改，既未保存为预设，也未发送到控制器。</translation>
+    </message>
+    <message>
+        <source>Save them as a preset before quitting?</source>
+        <translation>退出前将其保存为预设吗？</translation>
+    </message>
+    <message>
+        <source>Save As Preset</source>
+        <translation>保存为预设</translation>
+    </message>
+    <message>
+        <source>Quit Without Saving</source>
+        <translation>不保存并退出</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
 </context>
 <context>
     <name>MyFtp</name>
@@ -628,6 +652,14 @@
     <message>
         <source>English</source>
         <translation>English</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>撤销</translation>
+    </message>
+    <message>
+        <source>Redo</source>
+        <translation>重做</translation>
     </message>
 </context>
 <context>

@@ -116,7 +116,10 @@ void DeviceExchange::sendData()
         emit showHint(true, false);
         return;
     }
-    emit showHint(true, send(write));
+    const bool written = send(write);
+    emit showHint(true, written);
+    if (written)
+        emit configurationWritten();
 }
 
 void DeviceExchange::getData()
@@ -176,6 +179,7 @@ void DeviceExchange::takeConfiguration(const QByteArray& message, qint64 arrived
     }
     // A reply longer than the image is cut to what the image holds.
     m_data->loadDeviceData(message.constData(), SysExMessages::kImageSize);
+    emit configurationLoaded();
 }
 
 void DeviceExchange::takeSerialNumber(const QByteArray& body)

@@ -73,6 +73,11 @@ signals:
     void showHint(bool isSend, bool isSuccess);
     void devStateChanged(bool state);
     void s_snNum(QString snStr);
+    /// The controller's configuration was read into the image.
+    void configurationLoaded();
+    /// The image was written to the controller (and, when writes are verified, read back
+    /// the same).
+    void configurationWritten();
 
 private:
     bool send(const QByteArray& message);

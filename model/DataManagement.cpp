@@ -110,6 +110,11 @@ int truncateToInt(float value)
     return int(value);
 }
 
+QString fieldKey(const char* control, int index, const QString& valueType)
+{
+    return QStringLiteral("%1/%2/%3").arg(QLatin1String(control)).arg(index).arg(valueType);
+}
+
 } // namespace
 
 DataManagement::DataManagement(QObject* parent) : QObject(parent), m_image(Layout::ImageSize, '\0')
@@ -148,6 +153,16 @@ void DataManagement::initDefaultData()
     Layout::writeDefaults(m_image);
     recomputeAllBaseColors();
     emit s_updateDate();
+    changed(QString());
+}
+
+void DataManagement::restoreState(const State& state)
+{
+    if (state.image.size() != Layout::ImageSize)
+        return;
+    m_image = state.image;
+    m_padBaseColor = state.baseColors;
+    emit s_updateDate();
 }
 
 void DataManagement::loadDeviceData(const char* data, int length)
@@ -159,6 +174,7 @@ void DataManagement::loadDeviceData(const char* data, int length)
     std::copy(data, data + count, m_image.data());
     recomputeAllBaseColors();
     emit s_updateDate();
+    changed(QString());
 }
 
 void DataManagement::loadPresetData(QByteArray record)
@@ -171,6 +187,7 @@ void DataManagement::loadPresetData(QByteArray record)
     std::copy(settings, settings + count, m_image.data() + Layout::SettingsBegin);
     recomputeAllBaseColors();
     emit s_updateDate();
+    changed(QString());
 }
 
 void DataManagement::setVerInfo(const char* data, int length)
@@ -213,6 +230,7 @@ void DataManagement::setPadInfo(int index, QString valueType, int value)
     // that the full-brightness colour follows it.
     if (const FieldKey* field = findKey(PadIntKeys, valueType))
         writeLow8(Layout::padRecord(index) + field->byte, value);
+    changed(fieldKey("pad", index, valueType));
     qDebug() << "setPadInfo1 "
              << "index:" << index << valueType << value;
 }
@@ -223,6 +241,7 @@ void DataManagement::setPadInfo(int index, QString valueType, QString value)
         QColor color;
         color.setNamedColor(value);
         writeColor(index, color);
+        changed(fieldKey("pad", index, valueType));
     }
     qDebug() << "setPadInfo2 "
              << "index:" << index << valueType << value;
@@ -272,6 +291,7 @@ void DataManagement::setBQMInfo(int index, QString valueType, int value)
     }
     if (const FieldKey* field = findKey(KnobKeys, valueType))
         writeLow8(Layout::knobRecord(index) + field->byte, value);
+    changed(fieldKey("knob", index, valueType));
 }
 
 QVariantMap DataManagement::getClipperInfo(int index)
@@ -292,6 +312,7 @@ void DataManagement::setClipperInfo(int index, QString valueType, int value)
         return;
     if (const FieldKey* field = findKey(FaderKeys, valueType))
         writeLow8(Layout::faderRecord(index) + field->byte, value);
+    changed(fieldKey("fader", index, valueType));
 }
 
 // ---- Transport, sequencer and velocity ------------------------------------------------------
@@ -312,6 +333,7 @@ void DataManagement::setWalkingBeltInfo(int index, QString valueType, int value)
     if (inRange(index, Layout::TransportCount)) {
         if (const FieldKey* field = findKey(TransportKeys, valueType))
             writeLow8(Layout::transportRecord(index) + field->byte, value);
+        changed(fieldKey("transport", index, valueType));
     }
     qDebug() << "setWalkingBeltInfo "
              << "index:" << index << valueType << value;
@@ -336,6 +358,7 @@ void DataManagement::setWalkingSequencer(QString mode, int value)
             writeTempo(field.offset, value);
         else
             writeLow8(field.offset, value);
+        changed(fieldKey("sequencer", 0, mode));
         return;
     }
 }
@@ -346,6 +369,7 @@ void DataManagement::setCurveInten(QString valueType, int value)
         writeLow8(Layout::CurveOffset, value);
     else if (valueType == QLatin1String("intensity"))
         writeLow8(Layout::FixedVelocityOffset, value);
+    changed(fieldKey("velocity", 0, valueType));
     qDebug() << "setCurveInten "
              << "valueType:" << valueType << "value" << value;
 }
@@ -429,6 +453,7 @@ void DataManagement::fillBank(Control control, int bank, int typeCode, bool isDe
         }
     }
     emit s_updateDate();
+    changed(QString());
 }
 
 void DataManagement::setPadBatchColor(int bank, QString color)
@@ -445,6 +470,7 @@ void DataManagement::setPadBatchColor(int bank, QString color)
     qDebug() << "setPadBatchColor "
              << "bank:" << bank << "color" << color;
     emit s_updateDate();
+    changed(QString());
 }
 
 void DataManagement::setLum(int bank, float value)
@@ -465,6 +491,7 @@ void DataManagement::setLum(int bank, float value)
     qDebug() << "setLum "
              << "bank:" << bank << "value" << value;
     emit s_updateDate();
+    changed(fieldKey("luminance", bank, QString()));
 }
 
 // ---- Byte access ----------------------------------------------------------------------------
@@ -491,4 +518,10 @@ void DataManagement::writeTempo(int offset, int value)
     const int low8 = value & 255;
     m_image[offset] = char(low8 >> 4);
     m_image[offset + 1] = char(low8 & 15);
+}
+
+void DataManagement::changed(const QString& fieldKey)
+{
+    if (m_changeObserver)
+        m_changeObserver(fieldKey);
 }

@@ -6,6 +6,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <array>
+#include <functional>
 
 class QColor;
 
@@ -43,6 +44,24 @@ public:
     /// record bytes 10 to 1009 to image bytes 7 to 1006 (bytes missing from a shorter
     /// record count as zero) and emits s_updateDate.
     void loadPresetData(QByteArray record);
+
+    /// What an undo step keeps: the image and the full-brightness colours, which a dimmed
+    /// colour alone cannot give back.
+    struct State
+    {
+        QByteArray image;
+        std::array<Color, 64> baseColors{};
+    };
+    State state() const { return State{m_image, m_padBaseColor}; }
+    /// Puts back a state taken with state() and emits s_updateDate, so that every page shows it.
+    void restoreState(const State& state);
+
+    /// Called after every change of the image, by whatever operation, with the key of the one
+    /// field a single-control setter wrote ("pad/3/padData"); the key is empty for the
+    /// whole-image and batch operations. A plain callback rather than a signal: the scene's
+    /// interface of this class stays as it is.
+    using ChangeObserver = std::function<void(const QString& fieldKey)>;
+    void setChangeObserver(ChangeObserver observer) { m_changeObserver = std::move(observer); }
 
     /// Stores the controller's firmware version (major, minor, patch); at most three bytes
     /// are taken, missing ones become 0. Emits nothing.
@@ -92,8 +111,10 @@ private:
     int readTempo(int offset) const;
     void writeLow8(int offset, int value);
     void writeTempo(int offset, int value);
+    void changed(const QString& fieldKey);
 
     QByteArray m_image;
     std::array<qint8, 3> m_verInfo{{1, 0, 0}};
     std::array<Color, 64> m_padBaseColor{};
+    ChangeObserver m_changeObserver;
 };

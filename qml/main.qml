@@ -24,6 +24,8 @@ Window {
     minimumHeight: designHeight / 4
     color: "#00000000"
     flags: Qt.Window | Qt.FramelessWindowHint | Qt.MSWindowsFixedSizeDialogHint
+    // Unsaved changes are asked about first; the answer closes the window or keeps it.
+    onClosing: close.accepted = MainLogic.mayClose(view)
 
     function hintText(isSend, isSuccess) {
         if (isSend)

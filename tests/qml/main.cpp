@@ -5,7 +5,9 @@
 
 #include "app/AppSettings.h"
 #include "app/MainWindow.h"
+#include "model/DataManagement.h"
 #include "support/EnglishScene.h"
+#include "support/FakePresetDialogs.h"
 
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -23,6 +25,39 @@ class TestRig : public QObject
     Q_OBJECT
 public:
     using QObject::QObject;
+
+    MainWindow* mainWindow = nullptr;
+    QString dir;
+
+    // The configuration image, as hexadecimal text.
+    Q_INVOKABLE QString imageHex() const
+    {
+        return QString::fromLatin1(mainWindow->dataManagement()->imageData().toHex());
+    }
+
+    // Loads a configuration reply (hexadecimal) into the image, as a read from the controller
+    // does once the exchange has taken it.
+    Q_INVOKABLE void loadDeviceReply(const QString& hex)
+    {
+        const QByteArray reply = QByteArray::fromHex(hex.toLatin1());
+        mainWindow->dataManagement()->loadDeviceData(reply.constData(), reply.size());
+    }
+
+    // A path in the tests' own folder.
+    Q_INVOKABLE QString filePath(const QString& name) const
+    {
+        return dir + QLatin1Char('/') + name;
+    }
+
+    // The preset dialogs answer the next save with `saveAnswer` and the next open with
+    // `openAnswer` (empty: cancelled).
+    Q_INVOKABLE void answerPresetDialogs(const QString& saveAnswer, const QString& openAnswer)
+    {
+        auto dialogs = std::make_unique<FakePresetDialogs>();
+        dialogs->saveAnswers << saveAnswer;
+        dialogs->openAnswers << openAnswer;
+        mainWindow->setPresetDialogs(std::move(dialogs));
+    }
 
     // Creates `component` in a context of its own whose context objects (name to object)
     // stand in front of the real ones: a test can watch what a scene part calls.
@@ -65,6 +100,8 @@ public slots:
         // The tests compare the scene's texts as written.
         rememberEnglishScene(m_dir.path());
         m_mainWindow = std::make_unique<MainWindow>();
+        m_rig.mainWindow = m_mainWindow.get();
+        m_rig.dir = m_dir.path();
     }
 
     void qmlEngineAvailable(QQmlEngine* engine)

@@ -29,6 +29,14 @@ Item {
         function getScreenScaleFactor() { return 1.0 }
         function getSoftVersion() { return "1.0.0.2" }
         function rgbtoStr(r, g, b) { return MainLogic.rgbtoStr(r, g, b) }
+        property QtObject history: QtObject {
+            property bool canUndo: false
+            property bool canRedo: false
+            property bool modified: false
+        }
+        function undo() { calls.push("undo") }
+        function redo() { calls.push("redo") }
+        function mayClose() { return true }
     }
 
     QtObject {

@@ -15,8 +15,10 @@ MenuItem {
     font.family: CusConfig.fontFamily
     font.pixelSize: CusConfig.fontSizeLevel2 * scalingRate
 
-    readonly property color textColor: entry.highlighted ? CusConfig.colortext
-                                                         : CusConfig.colorTitleText
+    // A disabled entry (Undo with nothing to undo) is greyed like the shortcut texts.
+    readonly property color textColor: !entry.enabled ? CusConfig.colorBorderInput
+                                       : entry.highlighted ? CusConfig.colortext
+                                                           : CusConfig.colorTitleText
 
     contentItem: Item {
         Text {

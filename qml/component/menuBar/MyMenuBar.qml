@@ -44,9 +44,11 @@ Item {
             source: "qrc:/img/logo.png"
         }
         Text {
+            objectName: "titleText"
             x: 50
             y: 11
-            text: qsTr("Kalvor Quintrel M70 Editor")
+            // The dot marks changes not yet saved, opened, sent or read.
+            text: qsTr("Kalvor Quintrel M70 Editor") + (MainLogic.history.modified ? " \u2022" : "")
             color: CusConfig.colorTitleText
             font.family: CusConfig.fontFamily
             font.pixelSize: CusConfig.fontSizeLevel2
@@ -105,6 +107,9 @@ Item {
     Shortcut { id: saveAsKey; sequence: StandardKey.SaveAs; onActivated: actionSaveAs.trigger() }
     Shortcut { id: quitKey; sequence: "Ctrl+Q"; onActivated: actionQuit.trigger() }
     Shortcut { sequence: "Ctrl+H"; onActivated: actionUserGuide.trigger() }
+    Shortcut { id: undoKey; sequence: "Ctrl+Z"; onActivated: actionUndo.trigger() }
+    Shortcut { id: redoKey; sequence: "Ctrl+Shift+Z"; onActivated: actionRedo.trigger() }
+    Shortcut { sequence: "Ctrl+Y"; onActivated: actionRedo.trigger() }
 
     MenuBar {
         id: menuBar
@@ -177,6 +182,22 @@ Item {
                 objectName: "actionFunction"
                 text: qsTr("Function")
                 onTriggered: bar.functionChosen()
+            }
+            Action {
+                id: actionUndo
+                objectName: "actionUndo"
+                property string keyText: undoKey.nativeText
+                text: qsTr("Undo")
+                enabled: MainLogic.history.canUndo
+                onTriggered: MainLogic.undo()
+            }
+            Action {
+                id: actionRedo
+                objectName: "actionRedo"
+                property string keyText: redoKey.nativeText
+                text: qsTr("Redo")
+                enabled: MainLogic.history.canRedo
+                onTriggered: MainLogic.redo()
             }
         }
 
