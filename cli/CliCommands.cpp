@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 
 #include "app/AppSettings.h"
+#include "cli/FirmwareCheckCommand.h"
 #include "cli/FirmwareUpdateCommand.h"
 #include "cli/SerialUpdateCommand.h"
 #include "midi/ControllerSession.h"
@@ -106,8 +107,10 @@ int CliCommands::run()
         return exportJson();
     if (command == QLatin1String("serial-update"))
         return SerialUpdateCommand(m_options.files.at(0), m_options.port).run();
+    if (command == QLatin1String("firmware-check"))
+        return FirmwareCheckCommand(backend(), m_options.timeoutMs).check();
     if (command == QLatin1String("firmware-update"))
-        return FirmwareUpdateCommand(backend(), m_options.timeoutMs).run(m_options.files.at(0));
+        return firmwareUpdate();
     return importJson();
 }
 
@@ -297,6 +300,16 @@ int CliCommands::exportJson()
         return fail(QStringLiteral("cannot write %1: %2").arg(m_options.output, error));
     printResult(QStringLiteral("wrote %1").arg(m_options.output));
     return Done;
+}
+
+int CliCommands::firmwareUpdate()
+{
+    if (!m_options.online)
+        return FirmwareUpdateCommand(backend(), m_options.timeoutMs).run(m_options.files.at(0));
+    const QString path = FirmwareCheckCommand(backend(), m_options.timeoutMs).downloadNewer();
+    if (path.isEmpty())
+        return Failed;
+    return FirmwareUpdateCommand(backend(), m_options.timeoutMs).run(path);
 }
 
 int CliCommands::importJson()

@@ -29,6 +29,7 @@ private:
     int diff();
     int exportJson();
     int importJson();
+    int firmwareUpdate();
 
     bool readPreset(const QString& path, QByteArray* image);
     bool connectController();

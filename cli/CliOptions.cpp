@@ -67,7 +67,18 @@ const QVector<CommandInfo>& commands()
          "for the receiver to ask for the file. Progress goes to standard error, the final\n"
          "status to standard output: finished, aborted (the receiver cancelled), timeout\n"
          "(the receiver never asked) or error. Exit status 0 only when finished.\n"},
-        {"firmware-update", "firmware-update FILE", 1, 1, OutputOption::None,
+        {"firmware-check", "firmware-check", 0, 0, OutputOption::None,
+         "Reads the controller's firmware version and asks the firmware server (the\n"
+         "settings' Firmware/Host, Port, User and Password, as the editor does) what it\n"
+         "offers. Prints the controller's version, then \"up to date\" or the offered version\n"
+         "with the file name and its notes. Exit status 1 when the controller or the server\n"
+         "does not answer, or the server's description cannot be used.\n"},
+        {"firmware-update", "firmware-update FILE | --online", 0, 1, OutputOption::None,
+         "With --online, first downloads the firmware the firmware server offers when it is\n"
+         "newer than the controller's (as firmware-check finds it; checked against the\n"
+         "description's SHA-256 when it names one) into the editor's data folder, and\n"
+         "updates with that file; nothing newer, or a failed download, exits with 1 before\n"
+         "the controller is touched.\n"
          "Writes the firmware FILE into the controller over HID. First the controller's\n"
          "configuration is kept as the preset before-update-<date>-<time>.stm in the\n"
          "editor's data folder (~/.local/share/Kalvor/quintrel-editor); then the controller\n"
@@ -117,7 +128,9 @@ const char* const ProgramDescription =
     "  import FILE.json -o FILE.stm    a JSON document back into a preset\n"
     "  serial-update FILE [--port DEVICE]\n"
     "                                  send a firmware file over a serial port (YMODEM)\n"
+    "  firmware-check                  the controller's firmware and the server's offer\n"
     "  firmware-update FILE            write a firmware file into the controller\n"
+    "  firmware-update --online        download the newer firmware and write it\n"
     "  help [COMMAND]                  this help, or a command's\n"
     "\n";
 
@@ -182,6 +195,10 @@ bool CliOptions::takeOption(const QStringList& arguments, int* index)
     }
     if (argument == QLatin1String("--verbose")) {
         verbose = true;
+        return true;
+    }
+    if (argument == QLatin1String("--online")) {
+        online = true;
         return true;
     }
     const QString name = argument.section(QLatin1Char('='), 0, 0);
@@ -257,6 +274,12 @@ void CliOptions::check()
         error = QStringLiteral("%1 needs -o FILE").arg(command);
     else if (!port.isEmpty() && command != QLatin1String("serial-update"))
         error = QStringLiteral("%1 takes no --port").arg(command);
+    else if (online && command != QLatin1String("firmware-update"))
+        error = QStringLiteral("%1 takes no --online").arg(command);
+    else if (command == QLatin1String("firmware-update") && online == (files.size() == 1))
+        error = QStringLiteral("firmware-update takes either FILE or --online; usage: "
+                               "quintrel-cli %1")
+                    .arg(QLatin1String(info->usage));
 }
 
 QString CliOptions::helpText(const QString& command)

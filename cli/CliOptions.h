@@ -27,6 +27,8 @@ public:
     QString settingsFile;
     /// The serial device given with --port (serial-update only).
     QString port;
+    /// --online (firmware-update only): download the server's newer firmware and use it.
+    bool online = false;
     int timeoutMs = DefaultTimeoutMs;
     bool verbose = false;
     bool showHelp = false;

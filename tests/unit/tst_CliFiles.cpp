@@ -123,6 +123,9 @@ void tst_CliFiles::helpForEveryCommand_data()
     QTest::newRow("export") << QStringList{"export", "x.stm", "--help"}
                             << "export FILE.stm [-o FILE.json]";
     QTest::newRow("import") << QStringList{"import", "--help"} << "import FILE.json -o FILE.stm";
+    QTest::newRow("firmware-check") << QStringList{"help", "firmware-check"} << "firmware-check";
+    QTest::newRow("firmware-update")
+        << QStringList{"firmware-update", "--help"} << "firmware-update FILE | --online";
 }
 
 void tst_CliFiles::helpForEveryCommand()
@@ -159,6 +162,16 @@ void tst_CliFiles::wrongUsageExits2_data()
         << QStringList{"list", "--timeout"} << "--timeout needs a value";
     QTest::newRow("help for no command")
         << QStringList{"help", "fetch"} << "unknown command \"fetch\"";
+    QTest::newRow("firmware-update without file")
+        << QStringList{"firmware-update"} << "firmware-update takes either FILE or --online";
+    QTest::newRow("firmware-update with file and --online")
+        << QStringList{"firmware-update", "f.bin", "--online"}
+        << "firmware-update takes either FILE or --online";
+    QTest::newRow("--online for the check")
+        << QStringList{"firmware-check", "--online"} << "firmware-check takes no --online";
+    QTest::newRow("firmware-check with a file")
+        << QStringList{"firmware-check", "f.bin"}
+        << "wrong number of arguments; usage: quintrel-cli firmware-check";
 }
 
 void tst_CliFiles::wrongUsageExits2()

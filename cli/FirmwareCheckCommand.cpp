@@ -1,0 +1,147 @@
+#include "cli/FirmwareCheckCommand.h"
+
+#include "firmware/MyFtp.h"
+#include "midi/ControllerSession.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <cstdio>
+
+namespace {
+
+void printMessage(const QString& line)
+{
+    std::fputs(qPrintable(QStringLiteral("quintrel-cli: ") + line + QLatin1Char('\n')), stderr);
+}
+
+void printResult(const QString& text)
+{
+    std::fputs(qPrintable(text), stdout);
+}
+
+// The notes as the editor shows them, indented under their heading.
+QString indented(const QString& notes)
+{
+    QString text;
+    for (const QString& line : notes.split(QLatin1Char('\n')))
+        text += QStringLiteral("  ") + line.trimmed() + QLatin1Char('\n');
+    return text;
+}
+
+// Runs the event loop until one of the two signals or `timeoutMs`; false on the time-out.
+template <typename First, typename Second>
+bool waitForEither(MyFtp& ftp, First first, Second second, int timeoutMs)
+{
+    QEventLoop loop;
+    bool answered = false;
+    QObject::connect(&ftp, first, &loop, [&] {
+        answered = true;
+        loop.quit();
+    });
+    QObject::connect(&ftp, second, &loop, [&] {
+        answered = true;
+        loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return answered;
+}
+
+} // namespace
+
+FirmwareCheckCommand::FirmwareCheckCommand(MidiBackend& backend, int timeoutMs)
+    : m_backend(backend), m_timeoutMs(timeoutMs)
+{
+}
+
+int FirmwareCheckCommand::check()
+{
+    QString version;
+    if (!readControllerVersion(&version))
+        return 1;
+    MyFtp ftp;
+    ftp.setCurrentVersion(version);
+    bool offered = false;
+    if (!askServer(ftp, &offered))
+        return 1;
+    QString text = QStringLiteral("controller: %1\n").arg(version);
+    if (!offered) {
+        text += QStringLiteral("up to date\n");
+    } else {
+        const FirmwareDescription& offer = ftp.description();
+        text += QStringLiteral("offered: %1 (%2)\n").arg(offer.ver, offer.name);
+        if (!offer.info.trimmed().isEmpty())
+            text += QStringLiteral("notes:\n") + indented(offer.info.trimmed());
+    }
+    printResult(text);
+    return 0;
+}
+
+QString FirmwareCheckCommand::downloadNewer()
+{
+    QString version;
+    if (!readControllerVersion(&version))
+        return QString();
+    MyFtp ftp;
+    ftp.setCurrentVersion(version);
+    bool offered = false;
+    if (!askServer(ftp, &offered))
+        return QString();
+    if (!offered) {
+        printMessage(QStringLiteral("the controller's firmware %1 is up to date").arg(version));
+        return QString();
+    }
+    printMessage(QStringLiteral("downloading firmware %1 (%2)")
+                     .arg(ftp.description().ver, ftp.description().name));
+    QString path;
+    QString failure;
+    QObject::connect(&ftp, &MyFtp::downloadComplete, [&](const QString& file) { path = file; });
+    QObject::connect(&ftp, &MyFtp::downloadFailed, [&](const QString& why) { failure = why; });
+    ftp.downloadFir();
+    if (path.isEmpty() && failure.isEmpty() &&
+        !waitForEither(ftp, &MyFtp::downloadComplete, &MyFtp::downloadFailed, ServerWaitMs))
+        failure = QStringLiteral("no answer from the firmware server");
+    if (path.isEmpty())
+        printMessage(QStringLiteral("firmware download failed: %1").arg(failure));
+    return path;
+}
+
+bool FirmwareCheckCommand::readControllerVersion(QString* version)
+{
+    const QList<ControllerSession::Ports> controllers =
+        ControllerSession::findControllers(m_backend);
+    if (controllers.isEmpty()) {
+        printMessage(QStringLiteral("no controller found: the MIDI system lists no ports of \"%1\"")
+                         .arg(ControllerSession::controllerName()));
+        return false;
+    }
+    ControllerSession session(m_backend);
+    ControllerSession::Identity identity;
+    QString error;
+    if (!session.open(controllers.first(), &error) ||
+        !session.readIdentity(m_timeoutMs, &identity, &error)) {
+        printMessage(error);
+        return false;
+    }
+    *version = identity.versionText();
+    return true;
+}
+
+bool FirmwareCheckCommand::askServer(MyFtp& ftp, bool* offered)
+{
+    QString failure;
+    bool answered = false;
+    QObject::connect(&ftp, &MyFtp::info, [&](const QString& name) {
+        answered = true;
+        *offered = name != QLatin1String("null");
+    });
+    QObject::connect(&ftp, &MyFtp::checkFailed, [&](const QString& why) { failure = why; });
+    ftp.checkOnLineFirmware();
+    waitForEither(ftp, &MyFtp::info, &MyFtp::checkFailed, ServerWaitMs);
+    if (answered)
+        return true;
+    printMessage(QStringLiteral("firmware check failed: %1")
+                     .arg(failure.isEmpty() ? QStringLiteral("no answer from the firmware server")
+                                            : failure));
+    return false;
+}
