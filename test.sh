@@ -6,4 +6,19 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$root/scripts/build.sh"
 "$root/scripts/clear-stale-jack-registry.sh"
 cd "${QUINTREL_BUILD_DIR:-$root/build}"
-exec ctest --output-on-failure --parallel "$(nproc)" "$@"
+status=0
+ctest --output-on-failure --parallel "$(nproc)" "$@" || status=$?
+
+# The guest suite: the editor on the ALSA sequencer, which this machine's kernel lacks, in a
+# guest with Debian's kernel. Only on a full run; a chosen set of tests stays on this machine.
+if [ $# -eq 0 ]; then
+    guest=0
+    # About 35 s; a guest that hangs is cut off long before the CI limit.
+    QUINTREL_VM_TIMEOUT="${QUINTREL_VM_TIMEOUT:-150}" "$root/scripts/vm-test.sh" || guest=$?
+    case $guest in
+    0) echo "Guest suite (scripts/vm-test.sh): passed" ;;
+    77) echo "Guest suite (scripts/vm-test.sh): SKIPPED, this machine cannot start the guest" ;;
+    *) echo "Guest suite (scripts/vm-test.sh): FAILED"; status=1 ;;
+    esac
+fi
+exit $status

@@ -45,6 +45,7 @@ mount -t tmpfs -o mode=1777 tmpfs $r/tmp
 mount -t tmpfs -o mode=755 tmpfs $r/run
 
 run="$build/vm/run"
+: >"$r$run/started"
 chroot $r /usr/bin/env -i PATH=/usr/bin:/usr/sbin HOME=/root LANG=C.UTF-8 \
     /bin/sh -c ". '$run/command'; echo \$? > '$run/rc.part'; mv '$run/rc.part' '$run/rc'"
 sync

@@ -8,16 +8,20 @@
 # and build folders at their own paths, so the built tree runs unchanged. The kernel is taken
 # from its Debian package with apt-get download and dpkg-deb -x (never installed here); it
 # and the busybox initramfs are cached under <build>/vm. Exit 77 when no guest can start.
-# QUINTREL_VM_COMMAND, when set, is a shell command run in the build folder instead of ctest.
+# QUINTREL_VM_COMMAND, when set, is a shell command run in the build folder instead of ctest;
+# QUINTREL_VM_TIMEOUT (seconds, default 300) bounds the whole guest run.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="$(cd "${QUINTREL_BUILD_DIR:-$root/build}" && pwd)"
-cache="$build/vm"
 ctest_args=("$@")
 [ ${#ctest_args[@]} -gt 0 ] || ctest_args=(-R '^tst_AlsaMidiExchange$')
 modules=(virtio_mmio 9pnet_virtio 9p overlay snd-seq snd-seq-dummy snd-virmidi uhid hid-generic)
 
 skip() { echo "vm-test: SKIPPED: $*" >&2; exit 77; }
+
+build="${QUINTREL_BUILD_DIR:-$root/build}"
+[ -f "$build/CTestTestfile.cmake" ] || skip "$build is not a configured build folder"
+build="$(cd "$build" && pwd)"
+cache="$build/vm"
 
 install_missing() {
     local missing=()
@@ -89,7 +93,7 @@ ordered_modules() {
 
 make_initramfs() {
     local release=$1 stage busybox_path
-    [ -f "$cache/initrd.img" ] && return 0
+    [ "$cache/initrd.img" -nt "$root/scripts/vm-init.sh" ] && return 0
     stage="$cache/initramfs"
     rm -rf "$stage"
     mkdir -p "$stage"/{bin,dev,proc,sys,newroot,modules}
@@ -111,8 +115,10 @@ make_initramfs() {
 
 install_missing qemu-system-x86 busybox-static
 command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 is missing"
-[ -f "$build/CTestTestfile.cmake" ] || skip "$build is not a configured build folder"
 mkdir -p "$cache"
+# One guest per build folder at a time: they share $cache/run.
+exec 9>"$cache/lock"
+flock 9
 release=$(fetch_kernel)
 extract_vmlinux "$release"
 make_initramfs "$release"
@@ -137,12 +143,16 @@ mhz=$(awk -F: '/^cpu MHz/ { printf "%d", $2; exit }' /proc/cpuinfo)
 share() { echo "-fsdev local,id=$1,path=$2,security_model=none${3:+,readonly=on}"
           echo "-device virtio-9p-device,fsdev=$1,mount_tag=$1"; }
 # shellcheck disable=SC2046
-timeout 600 qemu-system-x86_64 -M microvm -accel tcg,thread=multi -m 1024 -smp 2 \
+timeout "${QUINTREL_VM_TIMEOUT:-300}" qemu-system-x86_64 -M microvm -accel tcg,thread=multi -m 1024 -smp 4 \
     -nographic -no-reboot -kernel "$cache/vmlinux" -initrd "$cache/initrd.img" \
     -append "console=ttyS0 quiet loglevel=3 panic=-1 tsc=reliable tsc_early_khz=$((mhz * 1000)) \
 quintrel.src=$root quintrel.build=$build" \
     $(share hostusr /usr ro) $(share hostetc /etc ro) $(share src "$root" ro) \
     $(share build "$build") </dev/null | tr -d '\r' || true
 
-[ -f "$run/rc" ] || skip "the guest ended without a result (see its output above)"
+[ -f "$run/started" ] || skip "the guest did not start (see its output above)"
+if [ ! -f "$run/rc" ]; then
+    echo "vm-test: FAILED: the guest started but ended without a result" >&2
+    exit 1
+fi
 exit "$(cat "$run/rc")"
