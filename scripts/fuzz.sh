@@ -43,9 +43,15 @@ for target in "${targets[@]}"; do
     name="${target#fuzz_}"
     rm -rf "$build/findings/$name"
     mkdir -p "$build/corpus/$name" "$build/findings/$name"
+    # Qt's JSON parser leaks on some malformed documents (scripts/lsan.supp), but Qt is built
+    # without frame pointers: the fast unwinder stops inside Qt, so no suppression can name
+    # the parser, and the full unwinder makes these targets some 30 times slower. Their
+    # leaks are left to scripts/sanitize.sh.
+    leaks=1
+    case "$name" in preset_json | firmware_description) leaks=0 ;; esac
     # New inputs go to the build's corpus; the committed one is only read.
     "$build/bin/$target" "$build/corpus/$name" "$root/tests/fuzz/corpus/$name" \
-        -max_total_time="$seconds" -print_final_stats=1 \
+        -max_total_time="$seconds" -print_final_stats=1 -detect_leaks="$leaks" \
         -artifact_prefix="$build/findings/$name/" >"$build/$name.log" 2>&1 &
 done
 wait || true

@@ -1,13 +1,17 @@
 // The firmware server's description and the file name it names: any document either reads
 // as a JSON object or leaves nothing of an earlier description but its version; a name the
-// check passes stays inside the download folder; the version order never calls two versions
-// each newer than the other; and a hash matches only the bytes it spells.
+// check passes stays inside the download folder and, on the server, beside the description; the
+// version order never calls two versions each newer than the other; and a hash matches only the
+// bytes it spells.
 
 #include "FuzzSupport.h"
 #include "firmware/FirmwareDescription.h"
+#include "firmware/MyFtp.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -22,6 +26,14 @@ void checkFileName(const QString& name)
                     path.mid(downloadFolder.size() + 1) == name,
                 "a file name the check passes stays a file in the download folder");
     Fuzz::check(!name.contains(QChar(0)), "a file name the check passes holds no NUL");
+    // On the server, as MyFtp asks for it: the file beside the description, nothing else.
+    QUrl url(QStringLiteral("ftp://firmware.example"));
+    url.setPath(MyFtp::firmwarePath(name), QUrl::DecodedMode);
+    const QString serverFolder = QFileInfo(MyFtp::describePath()).path();
+    Fuzz::check(!url.hasQuery() && !url.hasFragment(), "a file name never adds a query");
+    Fuzz::check(QFileInfo(QDir::cleanPath(url.path(QUrl::FullyDecoded))).path() == serverFolder &&
+                    url.fileName(QUrl::FullyDecoded) == name,
+                "a file name the check passes names a file beside the description");
 }
 
 void checkVersions(const QString& current, const QString& offered)
