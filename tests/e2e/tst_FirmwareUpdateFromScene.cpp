@@ -11,11 +11,10 @@
 #include "support/EnglishScene.h"
 #include "support/FirmwareServer.h"
 #include "support/JackServer.h"
+#include "support/SceneDriver.h"
 #include "support/SimProcess.h"
 
 #include <QCryptographicHash>
-#include <QQmlContext>
-#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -60,15 +59,11 @@ private slots:
     void completeUpdateFromTheHelpDialog();
 
 private:
-    QQuickWindow* sceneWindow() const;
-    QObject* sceneObject(const QString& name) const;
-    QQuickItem* sceneItem(const QString& name) const;
-    bool isShown(const QString& name) const;
-    QString textOf(const QString& name) const;
-    void click(const QString& name);
     void startCheckFromTheHelpDialog();
     MyFtp* ftp() const;
     FirmwareUpdate* firmwareUpdate() const;
+    bool isShown(const QString& name) const { return m_scene->isShown(name); }
+    QString textOf(const QString& name) const { return m_scene->textOf(name); }
     QString received() const { return m_dir.filePath("received.bin"); }
 
     QTemporaryDir m_dir;
@@ -76,6 +71,7 @@ private:
     SimProcess m_sim;
     FirmwareServer m_server;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<SceneDriver> m_scene;
 };
 
 void tst_FirmwareUpdateFromScene::initTestCase()
@@ -91,8 +87,9 @@ void tst_FirmwareUpdateFromScene::initTestCase()
     QVERIFY(
         m_sim.start({"--hid-socket", m_dir.filePath("hid.sock"), "--firmware-out", received()}));
     m_window = std::make_unique<MainWindow>();
-    QVERIFY(sceneWindow());
-    QVERIFY(QTest::qWaitForWindowExposed(sceneWindow()));
+    m_scene = std::make_unique<SceneDriver>(*m_window);
+    QVERIFY(m_scene->window());
+    QVERIFY(QTest::qWaitForWindowExposed(m_scene->window()));
     QTRY_VERIFY_WITH_TIMEOUT(m_window->deviceExchange()->isConnected(), PresenceTimeoutMs);
     // The version the check compares with, as the About entry reads it: the configuration
     // that follows the version makes the scene and MyFtp take it.
@@ -103,6 +100,7 @@ void tst_FirmwareUpdateFromScene::initTestCase()
 
 void tst_FirmwareUpdateFromScene::cleanupTestCase()
 {
+    m_scene.reset();
     m_window.reset();
     m_sim.stop();
     m_jack.stop();
@@ -117,72 +115,29 @@ void tst_FirmwareUpdateFromScene::init()
 void tst_FirmwareUpdateFromScene::cleanup()
 {
     for (const char* name : {"progressDialog", "helpDialog"})
-        QMetaObject::invokeMethod(sceneObject(name), "close");
-    QTRY_VERIFY(!sceneObject("progressDialog")->property("visible").toBool());
-}
-
-QQuickWindow* tst_FirmwareUpdateFromScene::sceneWindow() const
-{
-    const QList<QObject*> roots = m_window->engine()->rootObjects();
-    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
-}
-
-QObject* tst_FirmwareUpdateFromScene::sceneObject(const QString& name) const
-{
-    return sceneWindow()->findChild<QObject*>(name);
-}
-
-QQuickItem* tst_FirmwareUpdateFromScene::sceneItem(const QString& name) const
-{
-    auto* item = sceneWindow()->findChild<QQuickItem*>(name);
-    if (!item)
-        qWarning().noquote() << "no scene item" << name;
-    return item;
-}
-
-bool tst_FirmwareUpdateFromScene::isShown(const QString& name) const
-{
-    const QQuickItem* item = sceneItem(name);
-    return item && item->isVisible();
-}
-
-QString tst_FirmwareUpdateFromScene::textOf(const QString& name) const
-{
-    const QQuickItem* item = sceneItem(name);
-    return item ? item->property("text").toString() : QString();
-}
-
-// A press and release in the middle of the item, as the user clicks it.
-void tst_FirmwareUpdateFromScene::click(const QString& name)
-{
-    QQuickItem* item = sceneItem(name);
-    QVERIFY(item);
-    QVERIFY2(item->isVisible(), qPrintable(name));
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(sceneWindow(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+        QMetaObject::invokeMethod(m_scene->object(name), "close");
+    QTRY_VERIFY(!m_scene->object("progressDialog")->property("visible").toBool());
 }
 
 void tst_FirmwareUpdateFromScene::startCheckFromTheHelpDialog()
 {
-    QObject* help = sceneObject("helpDialog");
+    QObject* help = m_scene->object("helpDialog");
     QVERIFY(help);
     QMetaObject::invokeMethod(help, "show");
     QTRY_VERIFY(help->property("opened").toBool());
-    click("btnUpdate");
-    QObject* progress = sceneObject("progressDialog");
+    QVERIFY(m_scene->click("btnUpdate"));
+    QObject* progress = m_scene->object("progressDialog");
     QTRY_VERIFY(progress->property("opened").toBool());
 }
 
 MyFtp* tst_FirmwareUpdateFromScene::ftp() const
 {
-    return qobject_cast<MyFtp*>(
-        m_window->engine()->rootContext()->contextProperty("Ftp").value<QObject*>());
+    return qobject_cast<MyFtp*>(m_scene->contextObject("Ftp"));
 }
 
 FirmwareUpdate* tst_FirmwareUpdateFromScene::firmwareUpdate() const
 {
-    return qobject_cast<FirmwareUpdate*>(
-        m_window->engine()->rootContext()->contextProperty("FirmwareUpdate").value<QObject*>());
+    return qobject_cast<FirmwareUpdate*>(m_scene->contextObject("FirmwareUpdate"));
 }
 
 void tst_FirmwareUpdateFromScene::newerFirmwareIsOffered()
@@ -245,7 +200,7 @@ void tst_FirmwareUpdateFromScene::serverFailureEndsInTheFailureText()
     startCheckFromTheHelpDialog();
     if (offered) {
         QTRY_VERIFY_WITH_TIMEOUT(isShown("btnSure"), ServerTimeoutMs);
-        click("btnSure");
+        QVERIFY(m_scene->click("btnSure"));
         QVERIFY(isShown("progressBarDownload"));
     }
     QTRY_VERIFY_WITH_TIMEOUT(isShown("textNewest"), ServerTimeoutMs);
@@ -273,7 +228,7 @@ void tst_FirmwareUpdateFromScene::completeUpdateFromTheHelpDialog()
 
     startCheckFromTheHelpDialog();
     QTRY_VERIFY_WITH_TIMEOUT(isShown("btnSure"), ServerTimeoutMs);
-    click("btnSure");
+    QVERIFY(m_scene->click("btnSure"));
     QVERIFY(isShown("progressBarDownload"));
     QVERIFY(outcomes.wait(UpdateTimeoutMs));
     QCOMPARE(outcomes.at(0).at(0).toBool(), true);
