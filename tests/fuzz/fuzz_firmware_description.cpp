@@ -21,10 +21,6 @@ void checkFileName(const QString& name)
 {
     if (!FirmwareDescription::isBareFileName(name))
         return;
-    const QString path = QDir::cleanPath(QDir(downloadFolder).filePath(name));
-    Fuzz::check(path.startsWith(downloadFolder + '/') &&
-                    path.mid(downloadFolder.size() + 1) == name,
-                "a file name the check passes stays a file in the download folder");
     Fuzz::check(!name.contains(QChar(0)), "a file name the check passes holds no NUL");
     // On the server, as MyFtp asks for it: the file beside the description, nothing else.
     QUrl url(QStringLiteral("ftp://firmware.example"));
@@ -34,6 +30,11 @@ void checkFileName(const QString& name)
     Fuzz::check(QFileInfo(QDir::cleanPath(url.path(QUrl::FullyDecoded))).path() == serverFolder &&
                     url.fileName(QUrl::FullyDecoded) == name,
                 "a file name the check passes names a file beside the description");
+    // Saved as MyFtp saves it: the last part of the server path, in the download folder.
+    const QString saved = downloadFolder + '/' + QFileInfo(url.path(QUrl::FullyDecoded)).fileName();
+    Fuzz::check(QFileInfo(QDir::cleanPath(saved)).path() == downloadFolder &&
+                    QFileInfo(saved).fileName() == name,
+                "a file name the check passes is saved under that name in the download folder");
 }
 
 void checkVersions(const QString& current, const QString& offered)

@@ -21,8 +21,14 @@ void checkReaction(SimController& controller, const QByteArray& message)
 {
     const QByteArray before = controller.image();
     const SimController::Reaction reaction = controller.handleMessage(message);
-    for (const QByteArray& reply : reaction.replies)
-        Fuzz::check(isWholeSysex(reply), "every reply is one SysEx without a status byte inside");
+    for (const QByteArray& reply : reaction.replies) {
+        // Garbage is what that fault sends, but never the start of a SysEx.
+        if (controller.fault() == SimController::Fault::GarbageReply)
+            Fuzz::check(!reply.contains(char(0xF0)), "garbage never starts a SysEx");
+        else
+            Fuzz::check(isWholeSysex(reply),
+                        "every reply is one SysEx without a status byte inside");
+    }
     if (!reaction.configurationTaken) {
         Fuzz::check(controller.image() == before, "a message not taken leaves the image untouched");
         return;

@@ -25,6 +25,7 @@ public:
     }
 
     void arrive(const QByteArray& bytes) { m_arrived += bytes; }
+    int unread() const { return m_arrived.size(); }
     int endings() const { return m_endings; }
 
 protected:
@@ -128,8 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         sender.arrive(input.bytes(input.byte() % 8));
         sender.transmit();
     }
-    // The receiver says nothing more: each stage waits at most its periods, and a partly
-    // received block is waited for as long.
+    // What arrived is read first, a code or a piece of a block per step.
+    for (int step = sender.unread(); step >= 0 && sender.endings() == 0; --step)
+        sender.transmit();
+    // Then the receiver says nothing more: each stage waits at most its periods, and a
+    // partly received block is waited for as long.
     const int silentSteps = int((maxPeriods + 1) * (tickDivider + 1)) + 2;
     for (int step = 0; step < 6 * silentSteps && sender.endings() == 0; ++step)
         sender.transmit();
