@@ -61,6 +61,7 @@ void MyFtp::checkOnLineFirmware()
         return;
     }
     m_busy = true;
+    m_offered = false;
     m_describeData.clear();
     emit showDialog();
     QTimer::singleShot(50, this, [this] { startRequest(firmwareUrl(DescribeRequest)); });
@@ -73,7 +74,7 @@ void MyFtp::downloadFir()
         qInfo() << "firmware download ignored: a firmware request is running";
         return;
     }
-    if (!FirmwareDescription::isBareFileName(m_description.name)) {
+    if (!m_offered) {
         qWarning().noquote() << "firmware download refused: no firmware was offered";
         emit downloadFailed(tr("No firmware was offered for download"));
         return;
@@ -217,6 +218,7 @@ void MyFtp::finishDescription()
         emit checkFailed(tr("The firmware server offered a file that cannot be downloaded"));
         return;
     }
+    m_offered = true;
     emit info(m_description.name, m_description.ver, m_description.info);
 }
 

@@ -94,6 +94,8 @@ private:
     FirmwareDescription m_description;
     QTimer m_stallTimer;
     bool m_busy = false;
+    /// True once the last check offered its firmware: only an offer is downloaded.
+    bool m_offered = false;
     /// Set when this side ends a request (too large, stalled, unwritable) before aborting it.
     QString m_abortReason;
 };

@@ -127,6 +127,15 @@ void tst_FirmwareServer::reportsAnUpToDateController()
     QCOMPARE(infos.at(0).at(0).toString(), QString("null"));
     QVERIFY(infos.at(0).at(1).toString().isNull());
     QCOMPARE(infos.at(0).at(2).toString(), QString(""));
+
+    // What is not offered is not downloaded either.
+    m_server.publishFile("c.bin", "old firmware");
+    QSignalSpy completions(&ftp, &MyFtp::downloadComplete);
+    QSignalSpy failures(&ftp, &MyFtp::downloadFailed);
+    ftp.downloadFir();
+    QCOMPARE(failures.count(), 1);
+    QCOMPARE(completions.count(), 0);
+    QVERIFY(localFiles().isEmpty());
 }
 
 void tst_FirmwareServer::checkAgainstAServerThatIsDownFails()
