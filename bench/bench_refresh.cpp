@@ -94,7 +94,7 @@ void printParts(QQuickWindow* window, DataManagement* model, const QByteArray im
     const Part parts[] = {{"pad page (16 pads)", "padPage0", 0, 4},
                           {"knob editor", "knob1", 0, 32},
                           {"fader editor", "fader1", 0, 16},
-                          {"fader button", "buttonM", 1, 48},
+                          {"fader buttons (M S R)", "buttons1", 0, 16},
                           {"transport button", "transportButton0", 1, 3},
                           {"parameter pane", "parameterPane", 0, 1}};
     std::printf("  where it goes (median of one load(), times the count):\n");

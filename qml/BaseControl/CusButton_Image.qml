@@ -23,7 +23,8 @@ AbstractButton {
         width: 15
         height: 15
         anchors.centerIn: parent
-        cache: false
+        // Buttons of a kind share their pictures: decode each once.
+        cache: true
         smooth: true
         mipmap: true
         source: {

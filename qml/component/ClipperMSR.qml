@@ -2,18 +2,30 @@ import QtQuick 2.15
 import "../BaseControl"
 
 // The buttons M, S and R of one fader. Button n keeps its number, channel, behaviour and
-// type in the fader's keys ending in n; each reads them when it is created and on every
-// refresh of the model.
+// type in the fader's keys ending in n; each reads them when it is created, and on every
+// refresh of the model the block reads the fader once for all three.
 Item {
     id: block
     property int faderIndex: 0
     // Names the fader for assistive technology: "Fader 2".
     property string subject: ""
 
+    function load() {
+        var info = DataMgt.getClipperInfo(faderIndex)
+        for (var i = 0; i < slots.count; ++i)
+            slots.itemAt(i).load(info)
+    }
+
+    Connections {
+        target: DataMgt
+        function onS_updateDate() { block.load() }
+    }
+
     width: 3 * 72 + 2 * 2
     height: 17 + 4 + 120
 
     Repeater {
+        id: slots
         model: ["M", "S", "R"]
         Item {
             id: slot
@@ -22,8 +34,10 @@ Item {
             width: 72
             height: block.height
 
-            function load() {
-                var info = DataMgt.getClipperInfo(block.faderIndex)
+            // Shows the fader's values read by the caller, or read here without them.
+            function load(info) {
+                if (info === undefined)
+                    info = DataMgt.getClipperInfo(block.faderIndex)
                 if (info["clipperAtBehavior" + button] === undefined)
                     return
                 editor.load(info["clipperAtBehavior" + button], info["clipperAtData" + button],
@@ -34,10 +48,6 @@ Item {
                 DataMgt.setClipperInfo(block.faderIndex, key + button, value)
             }
 
-            Connections {
-                target: DataMgt
-                function onS_updateDate() { slot.load() }
-            }
             Component.onCompleted: load()
 
             CusImage {
