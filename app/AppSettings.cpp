@@ -30,6 +30,7 @@ QVariant defaultValue(const QString& key)
         {"Midi/Api", "auto"},
         {"Hid/Backend", "hidapi"},
         {"Serial/Port", "/dev/ttyUSB0"},
+        {"Device/VerifyWrites", true},
     };
     return defaults.value(key);
 }
@@ -142,4 +143,9 @@ QString AppSettings::hidBackend() const
 QString AppSettings::serialPort() const
 {
     return value("Serial/Port").toString();
+}
+
+bool AppSettings::verifyWrites() const
+{
+    return value("Device/VerifyWrites").toBool();
 }

@@ -43,6 +43,9 @@ public:
     /// "hidapi" or "sim:<socket path>"; QUINTREL_HID overrides the setting.
     QString hidBackend() const;
     QString serialPort() const;
+    /// Whether each configuration write is read back and compared (Device/VerifyWrites, on
+    /// unless a controller's firmware stores some value differently).
+    bool verifyWrites() const;
 
     /// Writes a value and keeps the file readable by its owner only.
     void setValue(const QString& key, const QVariant& value);

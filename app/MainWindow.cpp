@@ -14,6 +14,7 @@
 #include "midi/DeviceExchange.h"
 #include "midi/DeviceWarningBox.h"
 #include "midi/RtMidiBackend.h"
+#include "midi/WriteMismatchBox.h"
 #include "model/DataManagement.h"
 #include "ui/SceneTypes.h"
 
@@ -132,6 +133,10 @@ void MainWindow::createDeviceExchange()
             &ImageHistory::markSaved);
     connect(m_deviceExchange.get(), &DeviceExchange::configurationWritten, m_history,
             &ImageHistory::markSaved);
+    m_deviceExchange->setVerifyWrites(AppSettings().verifyWrites());
+    m_mismatchBox = std::make_unique<WriteMismatchBox>(this);
+    connect(m_deviceExchange.get(), &DeviceExchange::writeMismatch, this,
+            [this](const QStringList& lines) { m_mismatchBox->show(lines); });
 }
 void MainWindow::sendData()
 {

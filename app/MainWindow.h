@@ -25,6 +25,7 @@ class QTimer;
 class ScreenScaling;
 class Trans;
 class UpdateReturnWatch;
+class WriteMismatchBox;
 
 /// The one object that creates and owns every long-lived object, publishes them to the scene
 /// and carries the scene-facing operations. It is never shown: the visible window is the
@@ -122,6 +123,7 @@ private:
     HidFirmwareUpdate* m_hidUpdate = nullptr;
     UpdateReturnWatch* m_returnWatch = nullptr;
     std::unique_ptr<CloseGuard> m_closeGuard;
+    std::unique_ptr<WriteMismatchBox> m_mismatchBox;
 };
 
 /// The one MainWindow of the process; the MIDI input hand-over emits s_midiIndata on it.

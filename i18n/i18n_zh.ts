@@ -989,6 +989,25 @@
     </message>
 </context>
 <context>
+    <name>WriteVerifier</name>
+    <message>
+        <source>Configuration Not Stored</source>
+        <translation>配置未保存到控制器</translation>
+    </message>
+    <message>
+        <source>The controller holds other values than were sent:</source>
+        <translation>控制器保存的值与发送的不同：</translation>
+    </message>
+    <message>
+        <source>%1: sent %2, controller holds %3</source>
+        <translation>%1：已发送 %2，控制器保存为 %3</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>另有 %1 项</translation>
+    </message>
+</context>
+<context>
     <name>main</name>
     <message>
         <source>Succeeded in sending data</source>

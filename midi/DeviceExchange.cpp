@@ -52,6 +52,23 @@ DeviceExchange::DeviceExchange(MidiBackend& backend, DataManagement* data,
     m_receiver = [this](const QByteArray& message, qint64 arrivedAtNs) {
         parseMidiData(message, arrivedAtNs);
     };
+    connectVerifier();
+}
+
+void DeviceExchange::connectVerifier()
+{
+    connect(&m_verifier, &WriteVerifier::verified, this, [this] {
+        emit showHint(true, true);
+        emit configurationWritten();
+    });
+    connect(&m_verifier, &WriteVerifier::mismatch, this, [this](const QStringList& lines) {
+        emit showHint(true, false);
+        emit writeMismatch(lines);
+    });
+    connect(&m_verifier, &WriteVerifier::noAnswer, this, [this] {
+        m_verifyRequests.clear();
+        emit showHint(true, false);
+    });
 }
 
 DeviceExchange::~DeviceExchange()
@@ -117,9 +134,23 @@ void DeviceExchange::sendData()
         return;
     }
     const bool written = send(write);
+    if (written && m_verifyWrites) {
+        verifyWrite();
+        return;
+    }
     emit showHint(true, written);
     if (written)
         emit configurationWritten();
+}
+
+void DeviceExchange::verifyWrite()
+{
+    m_verifier.expect(m_data->imageData());
+    if (!sendRequest(SysExMessages::ConfigurationRequest, &m_verifyRequests)) {
+        m_verifier.cancel();
+        qWarning() << "configuration write not verified: the read-back request was not written";
+        emit showHint(true, false);
+    }
 }
 
 void DeviceExchange::getData()
@@ -168,6 +199,13 @@ void DeviceExchange::parseMidiData(const QByteArray& message, qint64 arrivedAtNs
 
 void DeviceExchange::takeConfiguration(const QByteArray& message, qint64 arrivedAtNs)
 {
+    // The read-back of a write is compared, never loaded: the image stays as the user left it.
+    if (m_verifyRequests.takeAnswer(arrivedAtNs)) {
+        QByteArray reply = message.left(SysExMessages::kImageSize);
+        reply.append(QByteArray(SysExMessages::kImageSize - reply.size(), '\0'));
+        m_verifier.takeReadBack(reply);
+        return;
+    }
     if (!m_configurationRequests.takeAnswer(arrivedAtNs)) {
         qInfo() << "configuration reply ignored: not asked for by this editor";
         return;
@@ -244,6 +282,12 @@ void DeviceExchange::disconnectController()
     // Whatever was asked of the controller that left is answered by none that comes.
     m_configurationRequests.clear();
     m_versionRequests.clear();
+    m_verifyRequests.clear();
+    if (m_verifier.isWaiting()) {
+        m_verifier.cancel();
+        qWarning() << "configuration write not verified: the controller left";
+        emit showHint(true, false);
+    }
     m_midiIn.close();
     m_midiOut.close();
     emit devStateChanged(false);

@@ -4,6 +4,7 @@
 #include "midi/MidiOutPort.h"
 #include "midi/PendingRequests.h"
 #include "midi/SysExMessages.h"
+#include "midi/WriteVerifier.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -42,9 +43,14 @@ public:
     /// Opens both controller ports (or closes them with `open` false); does nothing while no
     /// controller is known. A port that cannot be opened brings up the "occupied" warning.
     void openMidiPorts(bool open);
-    /// Writes the stamped configuration image; emits showHint(true, written). An image that
-    /// would put a status byte (80 to FF) inside the message is not written.
+    /// Writes the stamped configuration image. An image that would put a status byte (80 to
+    /// FF) inside the message is not written. Without verification emits showHint(true,
+    /// written); with it, asks for the configuration back and emits showHint(true, matched)
+    /// once the read-back was compared (WriteVerifier), or false when none came in time.
     void sendData();
+    /// Turns the read-back after each write on or off (off until called; the editor follows
+    /// the setting Device/VerifyWrites).
+    void setVerifyWrites(bool on) { m_verifyWrites = on; }
     /// Asks for the configuration; emits showHint(false, written). The reply is awaited for
     /// PendingRequests::kExpiryNs.
     void getData();
@@ -78,6 +84,8 @@ signals:
     /// The image was written to the controller (and, when writes are verified, read back
     /// the same).
     void configurationWritten();
+    /// The read-back after a write differs from what was written: one line per setting.
+    void writeMismatch(const QStringList& lines);
 
 private:
     bool send(const QByteArray& message);
@@ -86,6 +94,8 @@ private:
     void connectController();
     void disconnectController();
     void takeConfiguration(const QByteArray& message, qint64 arrivedAtNs);
+    void verifyWrite();
+    void connectVerifier();
     void takeSerialNumber(const QByteArray& body);
     void takeVersion(const QByteArray& body, qint64 arrivedAtNs);
 
@@ -97,6 +107,10 @@ private:
     MidiInPort::TimedReceiver m_receiver;
     PendingRequests m_configurationRequests;
     PendingRequests m_versionRequests;
+    // Read-backs after a write, compared and never loaded.
+    PendingRequests m_verifyRequests;
+    WriteVerifier m_verifier;
+    bool m_verifyWrites = false;
     bool m_isConnected = false;
     int m_inDevIndex = -1;
     int m_outDevIndex = -1;

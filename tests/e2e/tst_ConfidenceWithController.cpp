@@ -7,6 +7,8 @@
 #include "support/JackServer.h"
 #include "support/SimProcess.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -23,7 +25,8 @@ const QString kMarkedTitle = kTitle + QStringLiteral(" \u2022");
 } // namespace
 
 /// What the editor says about the state of its changes against quintrel-sim over a private
-/// JACK server: the unsaved marker after a send and a read, and undo over a read.
+/// JACK server: the unsaved marker after a send and a read, undo over a read, and the
+/// verification of each write by reading it back.
 class tst_ConfidenceWithController : public QObject
 {
     Q_OBJECT
@@ -32,11 +35,19 @@ private slots:
     void cleanupTestCase();
     void sendClearsTheUnsavedMarker();
     void readClearsTheUnsavedMarkerAndIsUndone();
+    void matchingWriteShowsSuccess();
+    void settingThatDidNotStickIsNamed();
+    void silentControllerFailsTheSend();
+    void withoutVerificationTheWriteAloneCounts();
 
 private:
     QQuickWindow* sceneWindow() const;
     QString titleText() const;
     void editAPad(int value);
+    QString hintText() const;
+    /// Sends and waits for the send hint; its success flag.
+    bool sendAndWaitForHint(int timeoutMs = kPresenceTimeoutMs);
+    QMessageBox* mismatchBox() const;
 
     QTemporaryDir m_dir;
     JackServer m_jack;
@@ -52,6 +63,7 @@ void tst_ConfidenceWithController::initTestCase()
     rememberEnglishScene(m_dir.path());
     QVERIFY(m_jack.start());
     QVERIFY(m_sim.start());
+    QVERIFY(AppSettings().verifyWrites());
     m_window = std::make_unique<MainWindow>();
     QVERIFY(sceneWindow());
     QVERIFY(QTest::qWaitForWindowExposed(sceneWindow()));
@@ -113,6 +125,94 @@ void tst_ConfidenceWithController::readClearsTheUnsavedMarkerAndIsUndone()
     m_window->redo();
     QCOMPARE(m_window->dataManagement()->imageData().mid(7, 1000), held.mid(7, 1000));
     QCOMPARE(titleText(), kTitle);
+}
+
+QString tst_ConfidenceWithController::hintText() const
+{
+    const auto* item = sceneWindow()->findChild<QQuickItem*>(QStringLiteral("hintText"));
+    return item ? item->property("text").toString() : QStringLiteral("<no hint>");
+}
+
+bool tst_ConfidenceWithController::sendAndWaitForHint(int timeoutMs)
+{
+    QSignalSpy hints(m_window.get(), &MainWindow::showHint);
+    m_window->sendData();
+    if (!hints.count() && !hints.wait(timeoutMs))
+        return false;
+    // No second hint follows the first.
+    QTest::qWait(100);
+    return hints.count() == 1 && hints.at(0).at(0).toBool() && hints.at(0).at(1).toBool();
+}
+
+QMessageBox* tst_ConfidenceWithController::mismatchBox() const
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("writeMismatchBox") && widget->isVisible())
+            return qobject_cast<QMessageBox*>(widget);
+    }
+    return nullptr;
+}
+
+void tst_ConfidenceWithController::matchingWriteShowsSuccess()
+{
+    editAPad(72);
+    QVERIFY(sendAndWaitForHint());
+    QCOMPARE(hintText(), QStringLiteral("Succeeded in sending data"));
+    QVERIFY(!mismatchBox());
+}
+
+void tst_ConfidenceWithController::settingThatDidNotStickIsNamed()
+{
+    QCOMPARE(m_sim.command(QStringLiteral("fault corrupt-store")), QStringLiteral("ok"));
+    DataManagement* data = m_window->dataManagement();
+    data->setPadInfo(0, QStringLiteral("padData"), 60);
+    editAPad(73);
+    const QByteArray image = data->imageData();
+    QVERIFY(!sendAndWaitForHint());
+    QCOMPARE(hintText(), QStringLiteral("Failed to send data"));
+    QTRY_VERIFY(mismatchBox());
+    QVERIFY2(mismatchBox()->informativeText() ==
+                 QStringLiteral("bank A / pad 1 / note: sent 60, controller holds 61"),
+             qPrintable(mismatchBox()->informativeText()));
+    QCOMPARE(mismatchBox()->windowModality(), Qt::WindowModal);
+    // Compared, not loaded: the editor keeps what the user made, still unsaved.
+    QCOMPARE(data->imageData(), image);
+    QCOMPARE(titleText(), kMarkedTitle);
+    mismatchBox()->close();
+    QCOMPARE(m_sim.command(QStringLiteral("fault none")), QStringLiteral("ok"));
+}
+
+void tst_ConfidenceWithController::silentControllerFailsTheSend()
+{
+    QCOMPARE(m_sim.command(QStringLiteral("fault no-reply")), QStringLiteral("ok"));
+    editAPad(74);
+    QSignalSpy hints(m_window.get(), &MainWindow::showHint);
+    m_window->sendData();
+    // Two seconds of waiting for the read-back, and a margin for a loaded machine.
+    QTRY_COMPARE_WITH_TIMEOUT(hints.count(), 1, 3000);
+    QCOMPARE(hints.at(0).at(1).toBool(), false);
+    QCOMPARE(hintText(), QStringLiteral("Failed to send data"));
+    QVERIFY(!mismatchBox());
+    QCOMPARE(m_sim.command(QStringLiteral("fault none")), QStringLiteral("ok"));
+}
+
+void tst_ConfidenceWithController::withoutVerificationTheWriteAloneCounts()
+{
+    QCOMPARE(m_sim.command(QStringLiteral("fault corrupt-store")), QStringLiteral("ok"));
+    m_window->deviceExchange()->setVerifyWrites(false);
+    editAPad(75);
+    QSignalSpy hints(m_window.get(), &MainWindow::showHint);
+    m_window->sendData();
+    // At once, as the write returns.
+    QCOMPARE(hints.count(), 1);
+    QCOMPARE(hints.at(0).at(1).toBool(), true);
+    QCOMPARE(hintText(), QStringLiteral("Succeeded in sending data"));
+    QCOMPARE(titleText(), kTitle);
+    QTest::qWait(300);
+    QCOMPARE(hints.count(), 1);
+    QVERIFY(!mismatchBox());
+    m_window->deviceExchange()->setVerifyWrites(true);
+    QCOMPARE(m_sim.command(QStringLiteral("fault none")), QStringLiteral("ok"));
 }
 
 QTEST_MAIN(tst_ConfidenceWithController)

@@ -123,7 +123,8 @@ void tst_DeskFaults::jackServerKilledDuringConfigurationWrite()
     window.sendData();
     QVERIFY(killOwnJackServer(jack.name()));
 
-    QCOMPARE(hints.count(), 1);
+    // Its read-back never comes: the write ends unverified once the controller is gone.
+    QTRY_COMPARE_WITH_TIMEOUT(hints.count(), 1, kTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(!exchange->isConnected(), kTimeoutMs);
     QVERIFY(!exchange->isInputOpen());
     QVERIFY(!exchange->isOutputOpen());

@@ -167,7 +167,8 @@ void tst_MidiExchange::sendDataDeliversTheStampedImage()
 
     m_window->sendData();
 
-    QCOMPARE(hints.count(), 1);
+    // The hint waits for the read-back that verifies the write.
+    QTRY_COMPARE_WITH_TIMEOUT(hints.count(), 1, kReplyTimeoutMs);
     QCOMPARE(hints.at(0), (QList<QVariant>{true, true}));
     QVERIFY(m_sim.waitForEvent("received config"));
     const QByteArray expected =
@@ -244,6 +245,7 @@ void tst_MidiExchange::quickReplugIsNoticed()
     m_window->dataManagement()->loadPresetData(editedPreset(3));
     QSignalSpy hints(m_window.get(), &MainWindow::showHint);
     m_window->sendData();
+    QTRY_COMPARE_WITH_TIMEOUT(hints.count(), 1, kReplyTimeoutMs);
     QCOMPARE(hints.at(0), (QList<QVariant>{true, true}));
     QVERIFY(m_sim.waitForEvent("received config"));
     QCOMPARE(m_sim.dumpImage().mid(7, 1000), editedPreset(3).mid(10, 1000));
@@ -275,7 +277,7 @@ void tst_MidiExchange::anotherMidiProgramChangesNothing()
     QCOMPARE(data->imageData(), edited);
 
     m_window->sendData();
-    QCOMPARE(hints.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(hints.count(), 1, kReplyTimeoutMs);
     QCOMPARE(hints.at(0), (QList<QVariant>{true, true}));
     QVERIFY(m_sim.waitForEvent("received config"));
     QCOMPARE(m_sim.dumpImage().mid(7, 1000), edited.mid(7, 1000));
