@@ -6,7 +6,8 @@
 # with a filled group, against quintrel-sim), region-knobPanel.png, region-parameterPanel.png,
 # region-faderPanel.png, region-padPanel.png and color-dialog-with-controller.png (each
 # region, and the colour dialog, filled with a configuration quintrel-sim serves), and
-# main-zh.png and menu-helpMenu-zh.png (the window in Chinese).
+# main-zh.png and menu-helpMenu-zh.png (the window in Chinese), and help-dialog.png,
+# firmware-offer.png and firmware-succeeded.png (the firmware update of --demo).
 #
 # Usage: tests/screenshot.sh [build directory]   (default: $QUINTREL_BUILD_DIR or build/)
 set -euo pipefail
@@ -15,7 +16,7 @@ build="${1:-${QUINTREL_BUILD_DIR:-$root/build}}"
 out="$build/screenshots"
 programs=("$build/bin/tst_MainWindowScene" "$build/bin/tst_SceneWithController"
           "$build/bin/tst_SceneLanguage" "$build/bin/tst_FunctionPageWithController"
-          "$build/bin/tst_EditorsWithController")
+          "$build/bin/tst_EditorsWithController" "$build/bin/tst_DemoFirmwareUpdate")
 for program in "${programs[@]}"; do
     [ -x "$program" ] || cmake --build "$build" --target "$(basename "$program")"
 done

@@ -175,6 +175,8 @@ Dialog {
         width: 120
         height: 16
         backgroundColorNormal: "#CCCCCC"
+        // White would vanish on the light face.
+        textColor: CusConfig.colorTitleText
         text: qsTr("firmware updates")
         Accessible.name: text
         onClicked: Ftp.checkOnLineFirmware()

@@ -154,6 +154,9 @@ Dialog {
         width: 290
         height: 30
         wrapMode: Text.WordWrap
+        // Two lines of the English text do not fit the 30 pixels above the notes at full size.
+        fontSizeMode: Text.Fit
+        minimumPixelSize: 9
         color: "#333333"
         text: qsTr("检测到新的固件版本，请确认是否升级")
     }

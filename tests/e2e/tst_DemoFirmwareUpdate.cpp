@@ -63,10 +63,12 @@ void tst_DemoFirmwareUpdate::aboutThenFirmwareUpdatesRunsTheWholeUpdate()
     QObject* help = scene.object("helpDialog");
     QTRY_VERIFY_WITH_TIMEOUT(help->property("opened").toBool(), 3000);
     QTRY_COMPARE_WITH_TIMEOUT(scene.textOf("firmwareVer"), QString("Firmware:1.2.3"), 5000);
+    scene.saveScreenshot("help-dialog.png");
     QCOMPARE(ftp->currentVersion(), QString("1.2.3"));
     QVERIFY(scene.click("btnUpdate"));
 
     QTRY_VERIFY_WITH_TIMEOUT(scene.isShown("btnSure"), 15000);
+    scene.saveScreenshot("firmware-offer.png");
     QVERIFY(scene.textOf("textArea")
                 .startsWith("Firmware name:" + DemoFirmwareServer::firmwareName() +
                             "\nVersion No.:" + DemoFirmwareServer::offeredVersion()));
@@ -75,6 +77,7 @@ void tst_DemoFirmwareUpdate::aboutThenFirmwareUpdatesRunsTheWholeUpdate()
     QCOMPARE(outcomes.at(0).at(0).toBool(), true);
     QTRY_VERIFY(scene.isShown("textNewest"));
     QCOMPARE(scene.textOf("textNewest"), QString("Firmware upgrade succeeded!"));
+    scene.saveScreenshot("firmware-succeeded.png");
     QVERIFY(!QFile::exists(m_dir.filePath("settings.ini")));
 }
 

@@ -2,6 +2,8 @@
 
 #include "app/MainWindow.h"
 
+#include <QDir>
+#include <QImage>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -51,4 +53,14 @@ bool SceneDriver::click(const QString& name)
 QObject* SceneDriver::contextObject(const QString& name) const
 {
     return m_window.engine()->rootContext()->contextProperty(name).value<QObject*>();
+}
+
+void SceneDriver::saveScreenshot(const QString& name) const
+{
+    const QString dir = qEnvironmentVariable("QUINTREL_SCREENSHOT_DIR");
+    if (dir.isEmpty() || !window())
+        return;
+    QDir().mkpath(dir);
+    if (!window()->grabWindow().save(dir + QLatin1Char('/') + name))
+        qWarning().noquote() << "cannot save the screenshot" << name;
 }

@@ -23,6 +23,9 @@ public:
     bool click(const QString& name);
     /// The context object the scene knows by `name` ("Ftp", "FirmwareUpdate", ...).
     QObject* contextObject(const QString& name) const;
+    /// Saves the window, dialogs included, as `name` into QUINTREL_SCREENSHOT_DIR when that is
+    /// set (tests/screenshot.sh).
+    void saveScreenshot(const QString& name) const;
 
 private:
     MainWindow& m_window;
