@@ -63,7 +63,12 @@ MainWindow::~MainWindow()
     m_deviceExchange->openMidiPorts(false);
     // Its watch uses the MIDI backend, which goes with this object.
     m_detectionDevice->stopWatching();
-    m_detectionDevice->deleteLater();
+    // No event loop runs after this, so a deferred delete would never come.
+    delete m_detectionDevice;
+    // The history detaches itself from the model as it goes; as a child it would go after
+    // the model, which was made first.
+    delete m_history;
+    m_history = nullptr;
 }
 
 void MainWindow::publishScene()

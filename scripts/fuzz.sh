@@ -50,9 +50,10 @@ for target in "${targets[@]}"; do
     leaks=1
     case "$name" in preset_json | firmware_description) leaks=0 ;; esac
     # New inputs go to the build's corpus; the committed one is only read.
-    "$build/bin/$target" "$build/corpus/$name" "$root/tests/fuzz/corpus/$name" \
-        -max_total_time="$seconds" -print_final_stats=1 -detect_leaks="$leaks" \
-        -artifact_prefix="$build/findings/$name/" >"$build/$name.log" 2>&1 &
+    ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=$leaks" \
+        "$build/bin/$target" "$build/corpus/$name" "$root/tests/fuzz/corpus/$name" \
+            -max_total_time="$seconds" -print_final_stats=1 -detect_leaks="$leaks" \
+            -artifact_prefix="$build/findings/$name/" >"$build/$name.log" 2>&1 &
 done
 wait || true
 

@@ -182,7 +182,8 @@ void tst_ColorPalette::pickOutsideMovesMarkerOnly()
 {
     QQuickWindow window;
     window.resize(300, 300);
-    auto* palette = new CountingPalette;
+    // An item's visual parent does not own it; it goes before the window does.
+    auto palette = std::make_unique<CountingPalette>();
     palette->setSize(QSizeF(300, 300));
     palette->setParentItem(window.contentItem());
     QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
@@ -193,7 +194,7 @@ void tst_ColorPalette::pickOutsideMovesMarkerOnly()
     frames.clear();
     const int paintsBefore = palette->paints;
 
-    QSignalSpy picked(palette, &ColorPalette::colorChang);
+    QSignalSpy picked(palette.get(), &ColorPalette::colorChang);
     palette->mouseMove(149, 3);
     QCOMPARE(palette->markerPoint(), QPoint(149, 3));
     QCOMPARE(picked.count(), 0);
@@ -205,7 +206,8 @@ void tst_ColorPalette::pickInsideAndClearRepaint()
 {
     QQuickWindow window;
     window.resize(300, 300);
-    auto* palette = new CountingPalette;
+    // An item's visual parent does not own it; it goes before the window does.
+    auto palette = std::make_unique<CountingPalette>();
     palette->setSize(QSizeF(300, 300));
     palette->setParentItem(window.contentItem());
     window.show();
