@@ -2,7 +2,7 @@
 # Runs chosen tests inside a small QEMU guest with Debian's own kernel, which has the ALSA
 # sequencer and uhid that this machine's kernel lacks, and exits with their result:
 #
-#   scripts/vm-test.sh [CTEST ARGS]     (default: the guest suite, -R tst_AlsaMidiExchange)
+#   scripts/vm-test.sh [CTEST ARGS]     (default: the guest suite, ALSA MIDI and hidraw update)
 #
 # The guest sees the host's /usr and /etc read-only over 9p on a tmpfs root, and the source
 # and build folders at their own paths, so the built tree runs unchanged. The kernel is taken
@@ -13,7 +13,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ctest_args=("$@")
-[ ${#ctest_args[@]} -gt 0 ] || ctest_args=(-R '^tst_AlsaMidiExchange$')
+[ ${#ctest_args[@]} -gt 0 ] || ctest_args=(-R '^tst_(AlsaMidiExchange|HidrawFirmwareUpdate)$')
 modules=(virtio_mmio 9pnet_virtio 9p overlay snd-seq snd-seq-dummy snd-virmidi uhid hid-generic)
 
 skip() { echo "vm-test: SKIPPED: $*" >&2; exit 77; }
@@ -132,7 +132,7 @@ mkdir -p "$run"
     if [ -n "${QUINTREL_VM_COMMAND:-}" ]; then
         echo "$QUINTREL_VM_COMMAND"
     else
-        printf 'ctest --output-on-failure'
+        printf 'ctest --output-on-failure --no-tests=error'
         printf " '%s'" "${ctest_args[@]}"
         echo
     fi

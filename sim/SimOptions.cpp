@@ -24,12 +24,13 @@ SimOptions SimOptions::parse(const QStringList& arguments)
     const QCommandLineOption serial = valueOption("serial", "Serial number.", "text");
     const QCommandLineOption control = valueOption("control-socket", "Control socket.", "path");
     const QCommandLineOption hid = valueOption("hid-socket", "HID socket.", "path");
+    const QCommandLineOption hidDevice = valueOption("hid", "Update mode's HID.", "socket|uhid");
     const QCommandLineOption firmware = valueOption("firmware-out", "Firmware file.", "file");
     const QCommandLineOption fault = valueOption("fault", "Fault to show.", "name");
     const QCommandLineOption unplugged(QStringLiteral("unplugged"), "Start without MIDI ports.");
     QCommandLineParser parser;
-    parser.addOptions(
-        {help, name, midi, preset, version, serial, control, hid, firmware, fault, unplugged});
+    parser.addOptions({help, name, midi, preset, version, serial, control, hid, hidDevice, firmware,
+                       fault, unplugged});
 
     SimOptions options;
     if (!parser.parse(arguments)) {
@@ -55,6 +56,14 @@ SimOptions SimOptions::parse(const QStringList& arguments)
     options.presetFile = parser.value(preset);
     options.controlSocket = parser.value(control);
     options.hidSocket = parser.value(hid);
+    if (parser.isSet(hidDevice))
+        options.hidDevice = parser.value(hidDevice);
+    if (options.hidDevice != QLatin1String("socket") &&
+        options.hidDevice != QLatin1String("uhid")) {
+        options.error =
+            QStringLiteral("--hid takes socket or uhid, not \"%1\"").arg(options.hidDevice);
+        return options;
+    }
     options.firmwareOut = parser.value(firmware);
     options.unplugged = parser.isSet(unplugged);
     if (parser.isSet(version)) {
@@ -110,6 +119,8 @@ QString SimOptions::helpText()
         "  --control-socket PATH  also accept control lines on a local socket at PATH\n"
         "  --hid-socket PATH      serve update mode's HID reports on a local socket at PATH\n"
         "                         (without it the update-mode request is ignored)\n"
+        "  --hid uhid             serve update mode as a real HID device through /dev/uhid\n"
+        "                         (hidraw, the editor's Hid/Backend hidapi) instead\n"
         "  --firmware-out FILE    where update mode writes the firmware it received\n"
         "  --fault NAME           none | no-reply | short-reply | unknown-reply |\n"
         "                         corrupt-store | half-reply | long-reply | garbage-reply |\n"

@@ -23,6 +23,8 @@ public:
     QString controlSocket;
     /// Kept for update mode, which serves HID there and writes the firmware there.
     QString hidSocket;
+    /// "socket" (update mode on hidSocket) or "uhid" (a real HID device through /dev/uhid).
+    QString hidDevice = QStringLiteral("socket");
     QString firmwareOut;
     SimController::Fault fault = SimController::Fault::None;
     bool unplugged = false;

@@ -4,9 +4,11 @@
 #include "sim/SimOptions.h"
 #include "sim/Simulator.h"
 #include "sim/SocketUpdateMode.h"
+#include "sim/UhidUpdateMode.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +24,13 @@ QByteArray startImage(const SimOptions& options, QString* error)
     if (options.presetFile.isEmpty())
         return SimImage::builtIn();
     return SimImage::fromPresetFile(options.presetFile, error);
+}
+
+std::unique_ptr<UpdateModeService> createUpdateMode(const SimOptions& options)
+{
+    if (options.hidDevice == QLatin1String("uhid"))
+        return std::make_unique<UhidUpdateMode>(options.firmwareOut);
+    return std::make_unique<SocketUpdateMode>(options.hidSocket, options.firmwareOut);
 }
 
 } // namespace
@@ -44,8 +53,8 @@ int main(int argc, char** argv)
     if (image.isEmpty())
         return fail(error, 2);
 
-    SocketUpdateMode updateMode(options.hidSocket, options.firmwareOut);
-    Simulator simulator(options, image, &updateMode);
+    const std::unique_ptr<UpdateModeService> updateMode = createUpdateMode(options);
+    Simulator simulator(options, image, updateMode.get());
     ControlChannel control([&simulator](const QString& line) { return simulator.execute(line); });
     QObject::connect(&simulator, &Simulator::event, &ControlChannel::printLine);
     QObject::connect(&simulator, &Simulator::quitRequested, &app, &QCoreApplication::quit,

@@ -320,7 +320,8 @@ void tst_SimController::options_data()
                        "--version",        "2.0.1",  "--serial",     "ABCDEFGHIJKLM",
                        "--control-socket", "/tmp/c", "--hid-socket", "/tmp/h",
                        "--firmware-out",   "/tmp/f", "--fault",      "short-reply",
-                       "--midi",           "alsa",   "--unplugged"}
+                       "--midi",           "alsa",   "--hid",        "uhid",
+                       "--unplugged"}
         << "";
     QTest::newRow("unknown fault") << QStringList{"--fault", "bogus"} << "unknown fault \"bogus\"";
     QTest::newRow("serial too long") << QStringList{"--serial", "ABCDEFGHIJKLMN"} << "13 bytes";
@@ -328,6 +329,7 @@ void tst_SimController::options_data()
     QTest::newRow("version not 7-bit") << QStringList{"--version", "1.200.3"} << "A.B.C";
     QTest::newRow("version not three numbers") << QStringList{"--version", "1.2"} << "A.B.C";
     QTest::newRow("unknown MIDI system") << QStringList{"--midi", "oss"} << "jack or alsa";
+    QTest::newRow("unknown HID device") << QStringList{"--hid", "usb"} << "socket or uhid";
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "frobnicate";
     QTest::newRow("stray argument") << QStringList{"extra"} << "extra";
 }
@@ -345,6 +347,7 @@ void tst_SimController::options()
     if (arguments.isEmpty()) {
         QCOMPARE(options.clientName, QString("Kalvor Quintrel M70"));
         QCOMPARE(options.midiSystem, QString("jack"));
+        QCOMPARE(options.hidDevice, QString("socket"));
         QCOMPARE(options.serial, QByteArray("KQ70-000001"));
         QCOMPARE(options.version.major, quint8(1));
         QCOMPARE(options.version.patch, quint8(3));
@@ -353,6 +356,7 @@ void tst_SimController::options()
     }
     QCOMPARE(options.clientName, QString("X"));
     QCOMPARE(options.midiSystem, QString("alsa"));
+    QCOMPARE(options.hidDevice, QString("uhid"));
     QCOMPARE(options.presetFile, QString("p.stm"));
     QCOMPARE(options.version.major, quint8(2));
     QCOMPARE(options.version.patch, quint8(1));
