@@ -51,6 +51,22 @@ Rectangle {
         Accessible.role: Accessible.EditableText
         Accessible.name: root.accessibleName
 
+        // Undo and redo go over the whole configuration, not over a field's keystrokes: the
+        // field hands in what was typed (leaving it ends the editing) and the history steps.
+        Keys.onPressed: {
+            var undo = event.matches(StandardKey.Undo)
+            var redo = event.matches(StandardKey.Redo)
+                       || (event.key === Qt.Key_Y && event.modifiers === Qt.ControlModifier)
+            if (!undo && !redo)
+                return
+            event.accepted = true
+            input.focus = false
+            if (undo)
+                MainLogic.undo()
+            else
+                MainLogic.redo()
+        }
+
         // Connected when the field is created, so it runs before the handlers that pages
         // attach to textInput.onEditingFinished.
         onEditingFinished: {

@@ -15,6 +15,8 @@
 #include <QQuickItem>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <QtQuickTest>
 #include <memory>
 #include <vector>
@@ -41,6 +43,19 @@ public:
     {
         const QByteArray reply = QByteArray::fromHex(hex.toLatin1());
         mainWindow->dataManagement()->loadDeviceData(reply.constData(), reply.size());
+    }
+
+    // A key press and release in `window`, made its application's focus window first, so that
+    // the window's own shortcuts see the key.
+    Q_INVOKABLE void keyClick(QObject* window, int key, int modifiers)
+    {
+        auto* target = qobject_cast<QWindow*>(window);
+        if (!target)
+            return;
+        target->requestActivate();
+        if (!QTest::qWaitForWindowActive(target))
+            qWarning() << "window not active; its shortcuts may not see the key";
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     }
 
     // A path in the tests' own folder.

@@ -95,6 +95,37 @@ Item {
             compare(field.textInput.text, String(DataMgt.getPadInfo(19).padData))
         }
 
+        // Ctrl+Z in the field just typed into takes back the typing through the history, and
+        // Ctrl+Shift+Z brings it back; the field's own keystroke undo does not interfere.
+        function test_undoKeysInAFieldStepTheHistory_data() {
+            return [
+                { tag: "after Return", finish: true },
+                { tag: "while typing", finish: false }
+            ]
+        }
+
+        function test_undoKeysInAFieldStepTheHistory(data) {
+            var window = createTemporaryObject(mainComponent, testCase)
+            verify(window !== null)
+            tryCompare(window, "visible", true)
+            // Bank A's bottom left cell is its pad 1.
+            var field = find(find(window.contentItem, "padCell12"), "numberField")
+            var before = TestRig.imageHex()
+            field.textInput.forceActiveFocus()
+            field.textInput.selectAll()
+            TestRig.keyClick(window, Qt.Key_Delete, Qt.NoModifier)
+            TestRig.keyClick(window, Qt.Key_5, Qt.NoModifier)
+            TestRig.keyClick(window, Qt.Key_5, Qt.NoModifier)
+            if (data.finish)
+                TestRig.keyClick(window, Qt.Key_Return, Qt.NoModifier)
+            TestRig.keyClick(window, Qt.Key_Z, Qt.ControlModifier)
+            compare(TestRig.imageHex(), before)
+            compare(field.textInput.text, String(DataMgt.getPadInfo(0).padData))
+            TestRig.keyClick(window, Qt.Key_Z, Qt.ControlModifier | Qt.ShiftModifier)
+            compare(DataMgt.getPadInfo(0).padData, 55)
+            compare(field.textInput.text, "55")
+        }
+
         function test_batchFillIsOneStep() {
             var page = createTemporaryObject(functionPageComponent, root)
             verify(page !== null)
