@@ -304,7 +304,7 @@
     <name>HelpDialog</name>
     <message>
         <source>Firmware:</source>
-        <translation>固件：</translation>
+        <translation>固件版本号：</translation>
     </message>
     <message>
         <source>© 2026 Kalvor. All rights reserved.</source>
@@ -316,15 +316,15 @@
     </message>
     <message>
         <source>Kalvor PC Control Windows OS</source>
-        <translation>Kalvor 电脑控制软件 Windows 系统</translation>
+        <translation>Kalvor PC控制面板 Win客户端</translation>
     </message>
     <message>
         <source>firmware updates</source>
-        <translation>固件更新</translation>
+        <translation>固件升级</translation>
     </message>
     <message>
         <source>SUPPORT CENTER</source>
-        <translation>支持中心</translation>
+        <translation>SUPPORT CENTER</translation>
     </message>
     <message>
         <source>进入官网</source>
