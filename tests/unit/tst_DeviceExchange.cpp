@@ -4,6 +4,7 @@
 #include "midi/DeviceWarning.h"
 #include "midi/FakeMidiBackend.h"
 #include "midi/PendingRequests.h"
+#include "model/ConfigImageLayout.h"
 #include "model/DataManagement.h"
 #include "support/Bytes.h"
 #include "support/MessageCapture.h"
@@ -103,6 +104,7 @@ private slots:
     void statusByteInsideTheWriteIsNotSent();
     void exchangesWithoutControllerFail();
     void occupiedPortsWarnAndFail();
+    void verifiedWriteComparesTheReadBackWithoutLoadingIt();
 
     void arrival();
     void arrivalWithTwoControllersListed();
@@ -779,6 +781,43 @@ void tst_DeviceExchange::indexesKeepTheirValue()
     QCOMPARE(m_warnings, 1);
     QCOMPARE(hintSpy.at(0), (QList<QVariant>{false, false}));
     QVERIFY(m_backend.sentMessages().isEmpty());
+}
+
+// The read-back after a write is a request of its own kind: compared with what was written,
+// never loaded, and the hint waits for it.
+void tst_DeviceExchange::verifiedWriteComparesTheReadBackWithoutLoadingIt()
+{
+    plugControllerAnswered();
+    m_exchange->setVerifyWrites(true);
+    m_data->setPadInfo(20, "padData", 60);
+    const QByteArray image = m_data->imageData();
+    QSignalSpy hints(m_exchange, &DeviceExchange::showHint);
+    QSignalSpy mismatches(m_exchange, &DeviceExchange::writeMismatch);
+    QSignalSpy updates(m_data, &DataManagement::s_updateDate);
+
+    m_exchange->sendData();
+    QCOMPARE(hints.count(), 0);
+    QCOMPARE(m_backend.sentMessages().size(), 2);
+    QCOMPARE(m_backend.sentMessages().last(), kConfigurationRequest);
+
+    QByteArray held = image;
+    held[1] = char(0x02);
+    held[ConfigImageLayout::padRecord(20) + ConfigImageLayout::DataByte] = 62;
+    held[kImageSize - 1] = char(0xF7);
+    m_exchange->parseMidiData(held, arrivedNow());
+    QCOMPARE(hints.count(), 1);
+    QCOMPARE(hints.at(0), (QList<QVariant>{true, false}));
+    QCOMPARE(mismatches.count(), 1);
+    QCOMPARE(mismatches.at(0).at(0).toStringList(),
+             QStringList{"bank B / pad 5 / note: sent 60, controller holds 62"});
+    QCOMPARE(updates.count(), 0);
+    QCOMPARE(m_data->imageData(), image);
+
+    // A read asked for afterwards is loaded as before.
+    m_exchange->getData();
+    m_exchange->parseMidiData(held, arrivedNow());
+    QCOMPARE(updates.count(), 1);
+    QCOMPARE(m_data->getPadInfo(20).value("padData").toInt(), 62);
 }
 
 QTEST_GUILESS_MAIN(tst_DeviceExchange)
