@@ -160,6 +160,18 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The banks not shown at start are built after the first frame; the refresh is timed
+    // with every page there.
+    QQuickItem* mainPage = findItem(window->contentItem(), QStringLiteral("mainPage"));
+    QElapsedTimer building;
+    building.start();
+    while (mainPage && !mainPage->property("allBanksBuilt").toBool() && building.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!mainPage || !mainPage->property("allBanksBuilt").toBool()) {
+        std::fprintf(stderr, "the banks were not all built\n");
+        return 1;
+    }
+
     DataManagement* model = mainWindow.dataManagement();
     const QByteArray images[2] = {reply(1), reply(2)};
     QVector<double> ms;

@@ -101,6 +101,7 @@ Window {
         objectName: "mainPage"
         x: 10
         y: 70
+        onLaterPageCreated: autoResize.include(page)
     }
 
     // Place of the function page (FunctionPage fills the window) and the colour dialog.
@@ -185,6 +186,13 @@ Window {
             view.width = designWidth * autoResize.horizontalRatio
             view.height = designHeight * autoResize.verticalRatio
         }
+    }
+
+    // The banks the start does not show are built once the first frame is under way.
+    Connections {
+        target: view
+        enabled: !mainPage.hiddenBanksRequested
+        function onAfterAnimating() { mainPage.buildHiddenBanks() }
     }
 
     Connections {

@@ -11,6 +11,15 @@ Item {
     property bool isVisable: true
     property alias knobBank: knobTabs.currentIndex
     property alias padBank: padTabs.currentIndex
+    // Bank A's pages are built with the scene, the other banks' right after the first frame,
+    // one page at a time (buildHiddenBanks()), so that the window shows sooner. A page built
+    // then reads the model's values when it is completed, and is handed out by
+    // laterPageCreated to be scaled as the scene's start scaled the others.
+    property bool hiddenBanksRequested: false
+    readonly property bool allBanksBuilt: knobBanks.count === 4 && faderBanks.count === 4
+                                          && padBanks.count === 4
+
+    signal laterPageCreated(Item page)
 
     width: 1500
     height: 660
@@ -38,7 +47,8 @@ Item {
             currentIndex: knobTabs.currentIndex
 
             Repeater {
-                model: 4
+                model: knobBanks
+                onItemAdded: page.laterPageCreated(item)
                 BQMPage {
                     objectName: "knobPage" + index
                     pageNum: index
@@ -109,7 +119,8 @@ Item {
             currentIndex: knobTabs.currentIndex
 
             Repeater {
-                model: 4
+                model: faderBanks
+                onItemAdded: page.laterPageCreated(item)
                 TrackPage {
                     objectName: "faderPage" + index
                     pageNum: index
@@ -142,7 +153,8 @@ Item {
             currentIndex: padTabs.currentIndex
 
             Repeater {
-                model: 4
+                model: padBanks
+                onItemAdded: page.laterPageCreated(item)
                 PadPage {
                     objectName: "padPage" + index
                     pageNum: index
@@ -175,6 +187,41 @@ Item {
         // edge, and below it lies the pad panel.
         x: 1160
         y: 10
+    }
+
+    ListModel {
+        id: knobBanks
+        ListElement { bank: 0 }
+    }
+    ListModel {
+        id: faderBanks
+        ListElement { bank: 0 }
+    }
+    ListModel {
+        id: padBanks
+        ListElement { bank: 0 }
+    }
+
+    function buildHiddenBanks() {
+        if (hiddenBanksRequested)
+            return
+        hiddenBanksRequested = true
+        Qt.callLater(buildNextPage)
+    }
+
+    // Adds one page to the view whose banks are fewest, and comes back for the next one
+    // after the events waiting meanwhile (input, frames) have been handled.
+    function buildNextPage() {
+        var banks = [knobBanks, faderBanks, padBanks]
+        var fewest = banks[0]
+        for (var i = 1; i < banks.length; ++i) {
+            if (banks[i].count < fewest.count)
+                fewest = banks[i]
+        }
+        if (fewest.count >= 4)
+            return
+        fewest.append({ bank: fewest.count })
+        Qt.callLater(buildNextPage)
     }
 
     function setConnected(state) {

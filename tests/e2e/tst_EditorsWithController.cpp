@@ -219,6 +219,10 @@ void tst_EditorsWithController::initTestCase()
     m_window = std::make_unique<MainWindow>();
     QVERIFY(sceneWindow());
     QVERIFY(QTest::qWaitForWindowExposed(sceneWindow()));
+    // The banks the start does not show are built right after the first frame.
+    QQuickItem* mainPage = item(QStringLiteral("mainPage"));
+    QVERIFY(mainPage);
+    QTRY_VERIFY_WITH_TIMEOUT(mainPage->property("allBanksBuilt").toBool(), kTimeoutMs);
     // Found at start by the presence monitor, which asks for the configuration.
     const DataManagement* model = m_window->dataManagement();
     QTRY_COMPARE_WITH_TIMEOUT(model->imageData().mid(7, 1000), m_controllerImage.mid(7, 1000),

@@ -66,6 +66,36 @@ Item {
         target: scaled
     }
 
+    // A subtree that exists when the scaling begins, and a twin created after it.
+    Item {
+        id: laterTarget
+        width: 200
+        height: 100
+    }
+
+    AutoResize {
+        id: laterScaler
+        target: laterTarget
+    }
+
+    Component {
+        id: card
+        Rectangle {
+            x: 10
+            y: 20
+            width: 30
+            height: 40
+            Text {
+                x: 2
+                y: 3
+                width: 20
+                height: 10
+                font.pixelSize: 12
+                text: "K1"
+            }
+        }
+    }
+
     CusComboxGrid {
         id: notes
         x: 400
@@ -266,6 +296,29 @@ Item {
             toast.show()
             compare(toast.visible, true)
             tryCompare(toast, "visible", false, 1000)
+        }
+
+        function geometryOf(item) {
+            var label = item.children[0]
+            return [item.x, item.y, item.width, item.height,
+                    label.x, label.y, label.width, label.height, label.font.pixelSize]
+        }
+
+        // A subtree handed over after the start is scaled as if it had been there, and
+        // follows later rescales with the rest.
+        function test_includedSubtreeScalesLikeOneThereAtBegin() {
+            var twin = createTemporaryObject(card, laterTarget)
+            laterScaler.verticalRatio = 2
+            laterScaler.horizontalRatio = 1.5
+            laterScaler.begin()
+            laterScaler.resize()
+            var later = createTemporaryObject(card, laterTarget)
+            laterScaler.include(later)
+            compare(geometryOf(later), geometryOf(twin))
+            compare(geometryOf(later), [15, 40, 45, 80, 3, 6, 30, 20, 18])
+            laterScaler.verticalRatio = 1
+            laterScaler.horizontalRatio = 1
+            compare(geometryOf(later), [10, 20, 30, 40, 2, 3, 20, 10, 12])
         }
 
         function test_switchAndSliderKeepWorkingAfterScaling() {

@@ -325,12 +325,15 @@ Item {
             compare(DataMgt.getClipperInfo(data.index).clipperLsbMin, 9)
         }
 
-        // The main page gives each bank's pages their bank.
+        // The main page gives each bank's pages their bank, the banks built after the first
+        // as well.
         function test_mainPagePlacesEachBank() {
             var component = Qt.createComponent("qrc:/qml/modular/MainPage.qml")
             verify(component.status === Component.Ready, component.errorString())
             var mainPage = createTemporaryObject(component, root)
             verify(mainPage !== null)
+            mainPage.buildHiddenBanks()
+            tryVerify(function() { return mainPage.allBanksBuilt })
             compare(find(find(mainPage, "knobPage2"), "knob5").modelIndex, 20)
             compare(find(find(mainPage, "faderPage3"), "fader4").modelIndex, 15)
             compare(find(find(mainPage, "faderPage3"), "buttons4").faderIndex, 15)
