@@ -197,10 +197,19 @@ void DeviceExchange::parseMidiData(const QByteArray& message, qint64 arrivedAtNs
     }
 }
 
+bool DeviceExchange::isReadBack(qint64 arrivedAtNs)
+{
+    const qint64 readBack = m_verifyRequests.oldestWaiting(arrivedAtNs);
+    const qint64 read = m_configurationRequests.oldestWaiting(arrivedAtNs);
+    return readBack >= 0 && (read < 0 || read > arrivedAtNs || readBack < read);
+}
+
 void DeviceExchange::takeConfiguration(const QByteArray& message, qint64 arrivedAtNs)
 {
     // The read-back of a write is compared, never loaded: the image stays as the user left it.
-    if (m_verifyRequests.takeAnswer(arrivedAtNs)) {
+    // The controller answers in the order it was asked, so a reply belongs to whichever of the
+    // two kinds of request was written first.
+    if (isReadBack(arrivedAtNs) && m_verifyRequests.takeAnswer(arrivedAtNs)) {
         QByteArray reply = message.left(SysExMessages::kImageSize);
         reply.append(QByteArray(SysExMessages::kImageSize - reply.size(), '\0'));
         m_verifier.takeReadBack(reply);

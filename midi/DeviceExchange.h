@@ -93,6 +93,7 @@ private:
     void requestConfiguration();
     void connectController();
     void disconnectController();
+    bool isReadBack(qint64 arrivedAtNs);
     void takeConfiguration(const QByteArray& message, qint64 arrivedAtNs);
     void verifyWrite();
     void connectVerifier();

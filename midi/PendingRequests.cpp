@@ -25,6 +25,12 @@ bool PendingRequests::takeAnswer(qint64 arrivedAtNs)
     return true;
 }
 
+qint64 PendingRequests::oldestWaiting(qint64 atNs)
+{
+    dropExpired(atNs);
+    return m_writtenAt.empty() ? -1 : m_writtenAt.front();
+}
+
 void PendingRequests::dropExpired(qint64 atNs)
 {
     while (!m_writtenAt.empty() && atNs - m_writtenAt.front() > kExpiryNs)

@@ -24,6 +24,9 @@ public:
     /// True, and the oldest pending request consumed, when a request written no later than
     /// `arrivedAtNs` waits for its answer; requests that waited too long are dropped first.
     bool takeAnswer(qint64 arrivedAtNs);
+    /// When the oldest request still waiting for an answer at `atNs` was written; -1 when none
+    /// waits. Requests that waited too long are dropped first.
+    qint64 oldestWaiting(qint64 atNs);
     /// Forgets every pending request.
     void clear() { m_writtenAt.clear(); }
     int count() const { return int(m_writtenAt.size()); }

@@ -105,6 +105,7 @@ private slots:
     void exchangesWithoutControllerFail();
     void occupiedPortsWarnAndFail();
     void verifiedWriteComparesTheReadBackWithoutLoadingIt();
+    void readAskedBeforeAWriteTakesTheFirstReply();
 
     void arrival();
     void arrivalWithTwoControllersListed();
@@ -818,6 +819,34 @@ void tst_DeviceExchange::verifiedWriteComparesTheReadBackWithoutLoadingIt()
     m_exchange->parseMidiData(held, arrivedNow());
     QCOMPARE(updates.count(), 1);
     QCOMPARE(m_data->getPadInfo(20).value("padData").toInt(), 62);
+}
+
+// Replies come in the order of the requests: with a read still pending when a verified write
+// goes out, the first reply answers the read and the second is the write's read-back.
+void tst_DeviceExchange::readAskedBeforeAWriteTakesTheFirstReply()
+{
+    plugControllerAnswered();
+    m_exchange->setVerifyWrites(true);
+    QByteArray before = m_data->imageData();
+    before[1] = char(0x02);
+    before[ConfigImageLayout::padRecord(20) + ConfigImageLayout::DataByte] = 40;
+    before[kImageSize - 1] = char(0xF7);
+    m_exchange->getData();
+    m_data->setPadInfo(20, "padData", 60);
+    QSignalSpy hints(m_exchange, &DeviceExchange::showHint);
+    QSignalSpy mismatches(m_exchange, &DeviceExchange::writeMismatch);
+    m_exchange->sendData();
+
+    QByteArray held = m_data->imageData();
+    held[1] = char(0x02);
+    held[kImageSize - 1] = char(0xF7);
+    m_exchange->parseMidiData(before, arrivedNow());
+    QCOMPARE(mismatches.count(), 0);
+    QCOMPARE(m_data->getPadInfo(20).value("padData").toInt(), 40);
+    m_exchange->parseMidiData(held, arrivedNow());
+    QCOMPARE(mismatches.count(), 0);
+    QCOMPARE(hints.count(), 1);
+    QCOMPARE(hints.at(0), (QList<QVariant>{true, true}));
 }
 
 QTEST_GUILESS_MAIN(tst_DeviceExchange)
