@@ -94,6 +94,19 @@ private:
     QTemporaryDir m_dir;
 };
 
+// The banks the start does not show are built right after the first frame, and a knob page
+// writes a stored knob type 2 back as 1 when it loads: the image is settled only once every
+// bank exists.
+static bool waitForAllBanks(MainWindow& window)
+{
+    const QList<QObject*> roots = window.engine()->rootObjects();
+    QObject* mainPage = roots.isEmpty() ? nullptr : roots.first()->findChild<QObject*>("mainPage");
+    if (!mainPage)
+        return false;
+    return QTest::qWaitFor([mainPage] { return mainPage->property("allBanksBuilt").toBool(); },
+                           kTimeoutMs);
+}
+
 void tst_DeskFaults::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
@@ -111,6 +124,7 @@ void tst_DeskFaults::jackServerKilledDuringConfigurationWrite()
     DeviceExchange* exchange = window.deviceExchange();
     QSignalSpy updates(window.dataManagement(), &DataManagement::s_updateDate);
     QTRY_COMPARE_WITH_TIMEOUT(updates.count(), 1, kTimeoutMs);
+    QVERIFY(waitForAllBanks(window));
     window.dataManagement()->loadPresetData(editedPreset());
     const QByteArray edited = window.dataManagement()->imageData();
     const QString presetPath = m_dir.filePath("before-the-crash.stm");
@@ -148,6 +162,7 @@ void tst_DeskFaults::controllerUnpluggedBetweenRequestAndReply()
     DeviceExchange* exchange = window.deviceExchange();
     QSignalSpy updates(window.dataManagement(), &DataManagement::s_updateDate);
     QTRY_COMPARE_WITH_TIMEOUT(updates.count(), 1, kTimeoutMs);
+    QVERIFY(waitForAllBanks(window));
     window.dataManagement()->loadPresetData(editedPreset());
     const QByteArray edited = window.dataManagement()->imageData();
     updates.clear();
