@@ -67,6 +67,7 @@ void DeviceExchange::connectVerifier()
     });
     connect(&m_verifier, &WriteVerifier::noAnswer, this, [this] {
         m_verifyRequests.clear();
+        m_supersededReadBacks = 0;
         emit showHint(true, false);
     });
 }
@@ -145,6 +146,9 @@ void DeviceExchange::sendData()
 
 void DeviceExchange::verifyWrite()
 {
+    // A write sent while the previous one still waits for its read-back supersedes it: that
+    // read-back shows the older image and is not compared with the new one.
+    m_supersededReadBacks = m_verifier.isWaiting() ? m_verifyRequests.count() : 0;
     m_verifier.expect(m_data->imageData());
     if (!sendRequest(SysExMessages::ConfigurationRequest, &m_verifyRequests)) {
         m_verifier.cancel();
@@ -210,6 +214,11 @@ void DeviceExchange::takeConfiguration(const QByteArray& message, qint64 arrived
     // The controller answers in the order it was asked, so a reply belongs to whichever of the
     // two kinds of request was written first.
     if (isReadBack(arrivedAtNs) && m_verifyRequests.takeAnswer(arrivedAtNs)) {
+        if (m_supersededReadBacks > 0) {
+            --m_supersededReadBacks;
+            qInfo() << "read-back of a superseded configuration write ignored";
+            return;
+        }
         QByteArray reply = message.left(SysExMessages::kImageSize);
         reply.append(QByteArray(SysExMessages::kImageSize - reply.size(), '\0'));
         m_verifier.takeReadBack(reply);
@@ -292,6 +301,7 @@ void DeviceExchange::disconnectController()
     m_configurationRequests.clear();
     m_versionRequests.clear();
     m_verifyRequests.clear();
+    m_supersededReadBacks = 0;
     if (m_verifier.isWaiting()) {
         m_verifier.cancel();
         qWarning() << "configuration write not verified: the controller left";

@@ -110,6 +110,8 @@ private:
     PendingRequests m_versionRequests;
     // Read-backs after a write, compared and never loaded.
     PendingRequests m_verifyRequests;
+    // Read-backs still owed to writes that a newer write has superseded.
+    int m_supersededReadBacks = 0;
     WriteVerifier m_verifier;
     bool m_verifyWrites = false;
     bool m_isConnected = false;

@@ -106,6 +106,7 @@ private slots:
     void occupiedPortsWarnAndFail();
     void verifiedWriteComparesTheReadBackWithoutLoadingIt();
     void readAskedBeforeAWriteTakesTheFirstReply();
+    void secondWriteSupersedesTheFirstReadBack();
 
     void arrival();
     void arrivalWithTwoControllersListed();
@@ -844,6 +845,31 @@ void tst_DeviceExchange::readAskedBeforeAWriteTakesTheFirstReply()
     QCOMPARE(mismatches.count(), 0);
     QCOMPARE(m_data->getPadInfo(20).value("padData").toInt(), 40);
     m_exchange->parseMidiData(held, arrivedNow());
+    QCOMPARE(mismatches.count(), 0);
+    QCOMPARE(hints.count(), 1);
+    QCOMPARE(hints.at(0), (QList<QVariant>{true, true}));
+}
+
+// Two writes in a row before any read-back: the first read-back shows the first image and is
+// not held against the second write.
+void tst_DeviceExchange::secondWriteSupersedesTheFirstReadBack()
+{
+    plugControllerAnswered();
+    m_exchange->setVerifyWrites(true);
+    QSignalSpy hints(m_exchange, &DeviceExchange::showHint);
+    QSignalSpy mismatches(m_exchange, &DeviceExchange::writeMismatch);
+    m_data->setPadInfo(20, "padData", 60);
+    QByteArray first = m_data->imageData();
+    m_exchange->sendData();
+    m_data->setPadInfo(20, "padData", 61);
+    QByteArray second = m_data->imageData();
+    m_exchange->sendData();
+
+    for (QByteArray* reply : {&first, &second}) {
+        (*reply)[1] = char(0x02);
+        (*reply)[kImageSize - 1] = char(0xF7);
+        m_exchange->parseMidiData(*reply, arrivedNow());
+    }
     QCOMPARE(mismatches.count(), 0);
     QCOMPARE(hints.count(), 1);
     QCOMPARE(hints.at(0), (QList<QVariant>{true, true}));
