@@ -66,9 +66,9 @@ MainWindow::~MainWindow()
     // No event loop runs after this, so a deferred delete would never come.
     delete m_detectionDevice;
     // The history detaches itself from the model as it goes; as a child it would go after
-    // the model, which was made first. Its stack still signals while it goes, and nothing may
-    // read the half-gone history then.
-    m_history->disconnect();
+    // the model, which was made first. Its stack still signals while it goes, and the scene's
+    // bindings, which no disconnect reaches, must not read the half-gone history then.
+    m_history->blockSignals(true);
     delete m_history;
     m_history = nullptr;
 }
