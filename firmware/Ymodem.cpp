@@ -173,8 +173,9 @@ void Ymodem::transmitStageFinishing()
         m_endOfFileAcknowledged = true;
         waitOrEnd(true, StatusError);
     } else if (code == CodeNak) {
-        sendEndOfFile();
-        transitionTo(StageFinishing);
+        // Receivers NAK the first end of file by design; one that never stops would keep the
+        // transfer going for ever, so these count as rejections of one block too.
+        rejectionStep();
     } else if (code == CodeC) {
         sendClosingBlock();
         transitionTo(StageFinished);

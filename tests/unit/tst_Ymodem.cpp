@@ -288,6 +288,9 @@ void tst_Ymodem::answersFollowTheStages_data()
     QTest::newRow("third NAK of one block cancels") << "C"
                                                     << "D: nak"
                                                     << "H D1 D1 D1 X" << error;
+    QTest::newRow("third NAK of the end of file cancels") << "C"
+                                                          << "E: nak"
+                                                          << "H D1 E E E X" << error;
     QTest::newRow("third C on the closing block cancels") << "C"
                                                           << "Z: C"
                                                           << "H D1 E E Z Z Z X" << error;
