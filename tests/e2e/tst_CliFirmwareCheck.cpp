@@ -1,6 +1,7 @@
 // quintrel-cli firmware-check and firmware-update --online as processes, against a real FTP
 // server on 127.0.0.1 and quintrel-sim (with its update mode) on a private JACK server.
 
+#include "support/CliProcess.h"
 #include "support/FirmwareServer.h"
 #include "support/JackServer.h"
 #include "support/SimProcess.h"
@@ -14,13 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 QByteArray firmwareBytes()
 {
@@ -88,22 +82,10 @@ void tst_CliFirmwareCheck::init()
 
 Run tst_CliFirmwareCheck::cli(const QStringList& arguments)
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QUINTREL_HID", "sim:" + path("hid.sock"));
     environment.insert("XDG_DATA_HOME", path("data"));
-    process.setProcessEnvironment(environment);
-    process.start(TestPaths::cli(), QStringList{"--settings", path("settings.ini")} + arguments);
-    Run run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runCli(QStringList{"--settings", path("settings.ini")} + arguments, 120000, environment);
 }
 
 void tst_CliFirmwareCheck::checkShowsTheControllerAndTheOffer_data()

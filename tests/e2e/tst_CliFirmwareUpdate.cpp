@@ -1,4 +1,5 @@
 #include "model/PresetFile.h"
+#include "support/CliProcess.h"
 #include "support/JackServer.h"
 #include "support/SimProcess.h"
 #include "support/TestPaths.h"
@@ -10,19 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray firmwareOf(int size)
 {
@@ -104,22 +92,10 @@ QStringList tst_CliFirmwareUpdate::backups() const
 
 Run tst_CliFirmwareUpdate::cli(const QStringList& arguments)
 {
-    QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QUINTREL_HID", "sim:" + path("hid.sock"));
     environment.insert("XDG_DATA_HOME", path("data"));
-    process.setProcessEnvironment(environment);
-    process.start(TestPaths::cli(), QStringList{"--settings", path("settings.ini")} + arguments);
-    Run run;
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runCli(QStringList{"--settings", path("settings.ini")} + arguments, 120000, environment);
 }
 
 void tst_CliFirmwareUpdate::firmwareArrivesWholeAndTheConfigurationIsKept_data()

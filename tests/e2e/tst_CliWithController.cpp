@@ -1,5 +1,6 @@
 #include "model/PresetFile.h"
 #include "support/BadPresetDocuments.h"
+#include "support/CliProcess.h"
 #include "support/JackServer.h"
 #include "support/SimProcess.h"
 #include "support/TestPaths.h"
@@ -11,25 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The simulator's built-in pattern gives pad 5 of bank B (pad index 20) the note 60 + 4.
 const QString ChangedNoteLine = "bank B / pad 5 / note: 64 (E4) -> 62 (D4)";
@@ -89,19 +71,8 @@ void tst_CliWithController::cleanupTestCase()
 
 Run tst_CliWithController::cli(const QStringList& arguments)
 {
-    QProcess process;
     // The child inherits JACK_DEFAULT_SERVER and QUINTREL_MIDI_API=jack from JackServer.
-    process.start(TestPaths::cli(), QStringList{"--settings", path("settings.ini")} + arguments);
-    Run run;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runCli(QStringList{"--settings", path("settings.ini")} + arguments);
 }
 
 void tst_CliWithController::listShowsTheController()

@@ -1,6 +1,7 @@
 #include "model/DataManagement.h"
 #include "model/PresetFile.h"
 #include "support/BadPresetDocuments.h"
+#include "support/CliProcess.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
@@ -8,29 +9,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-} // namespace
 
 /// quintrel-cli as a process, in what it does without a controller: its command line, help
 /// and exit codes, and the commands that work on files only.
@@ -77,18 +55,7 @@ void tst_CliFiles::init()
 
 Run tst_CliFiles::cli(const QStringList& arguments)
 {
-    QProcess process;
-    process.start(TestPaths::cli(), QStringList{"--settings", path("settings.ini")} + arguments);
-    Run run;
-    if (!process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return runCli(QStringList{"--settings", path("settings.ini")} + arguments);
 }
 
 void tst_CliFiles::versionAndHelp()
