@@ -203,8 +203,11 @@ void tst_DemoRig::endedEditorTakesTheDemoAlong()
         QCOMPARE(editor.exitStatus(), QProcess::NormalExit);
         QCOMPARE(editor.exitCode(), 0);
     }
+    // jackd takes its time: told to stop while it still removes the editor's dead clients,
+    // it waits up to ten client timeouts (5 s) for each removal to reach a cycle that its
+    // stopped driver no longer runs. On a busy machine that has passed 10 s.
     for (const pid_t child : children)
-        QVERIFY2(endsWithin(child, 10000), qPrintable(commandLineOf(child)));
+        QVERIFY2(endsWithin(child, 40000), qPrintable(commandLineOf(child)));
 }
 
 QTEST_GUILESS_MAIN(tst_DemoRig)
