@@ -4,7 +4,8 @@
 # executions, executions per second and findings of each target; exits 1 on any finding.
 # A finding lands in <build>/findings/<target>/; once fixed, keep it in
 # tests/fuzz/corpus/<target>/ so the ordinary build replays it.
-#   scripts/fuzz.sh [SECONDS]      QUINTREL_FUZZ_BUILD_DIR overrides the folder
+#   scripts/fuzz.sh [SECONDS [TARGET...]]   QUINTREL_FUZZ_BUILD_DIR overrides the folder
+# TARGET is a name such as preset_json; without one, every target runs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
@@ -35,9 +36,15 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 
 targets=()
-for source in "$root"/tests/fuzz/fuzz_*.cpp; do
-    targets+=("$(basename "$source" .cpp)")
-done
+if [ $# -gt 1 ]; then
+    for name in "${@:2}"; do
+        targets+=("fuzz_${name#fuzz_}")
+    done
+else
+    for source in "$root"/tests/fuzz/fuzz_*.cpp; do
+        targets+=("$(basename "$source" .cpp)")
+    done
+fi
 
 for target in "${targets[@]}"; do
     name="${target#fuzz_}"
@@ -49,10 +56,16 @@ for target in "${targets[@]}"; do
     # leaks are left to scripts/sanitize.sh.
     leaks=1
     case "$name" in preset_json | firmware_description) leaks=0 ;; esac
+    # A target's own libFuzzer options (an input length that covers its format, say) sit on
+    # one line in tests/fuzz/<target>.flags.
+    flags=()
+    if [ -f "$root/tests/fuzz/$target.flags" ]; then
+        read -r -a flags <"$root/tests/fuzz/$target.flags"
+    fi
     # New inputs go to the build's corpus; the committed one is only read.
     ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=$leaks" \
         "$build/bin/$target" "$build/corpus/$name" "$root/tests/fuzz/corpus/$name" \
-            -max_total_time="$seconds" -print_final_stats=1 -detect_leaks="$leaks" \
+            -max_total_time="$seconds" -print_final_stats=1 -detect_leaks="$leaks" "${flags[@]}" \
             -artifact_prefix="$build/findings/$name/" >"$build/$name.log" 2>&1 &
 done
 wait || true
