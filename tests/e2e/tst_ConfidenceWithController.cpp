@@ -3,18 +3,14 @@
 #include "midi/DeviceExchange.h"
 #include "model/DataManagement.h"
 #include "model/ImageHistory.h"
-#include "support/EnglishScene.h"
-#include "support/JackServer.h"
-#include "support/SimProcess.h"
+#include "support/SceneWithController.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
-#include <memory>
 
 namespace {
 
@@ -49,24 +45,16 @@ private:
     bool sendAndWaitForHint(int timeoutMs = kPresenceTimeoutMs);
     QMessageBox* mismatchBox() const;
 
-    QTemporaryDir m_dir;
-    JackServer m_jack;
-    SimProcess m_sim;
-    std::unique_ptr<MainWindow> m_window;
+    SceneWithController m_scene;
+    SimProcess& m_sim = m_scene.sim();
+    MainWindow* m_window = nullptr;
 };
 
 void tst_ConfidenceWithController::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(m_dir.isValid());
-    AppSettings::setFilePath(m_dir.filePath(QStringLiteral("settings.ini")));
-    rememberEnglishScene(m_dir.path());
-    QVERIFY(m_jack.start());
-    QVERIFY(m_sim.start());
+    QVERIFY(m_scene.start());
+    m_window = m_scene.window();
     QVERIFY(AppSettings().verifyWrites());
-    m_window = std::make_unique<MainWindow>();
-    QVERIFY(sceneWindow());
-    QVERIFY(QTest::qWaitForWindowExposed(sceneWindow()));
     // The controller is found and its configuration read at start.
     QTRY_VERIFY_WITH_TIMEOUT(m_window->deviceExchange()->isConnected(), kPresenceTimeoutMs);
     QTRY_COMPARE_WITH_TIMEOUT(m_window->dataManagement()->imageData().mid(7, 1000),
@@ -75,15 +63,12 @@ void tst_ConfidenceWithController::initTestCase()
 
 void tst_ConfidenceWithController::cleanupTestCase()
 {
-    m_window.reset();
-    m_sim.stop();
-    m_jack.stop();
+    m_scene.stop();
 }
 
 QQuickWindow* tst_ConfidenceWithController::sceneWindow() const
 {
-    const QList<QObject*> roots = m_window->engine()->rootObjects();
-    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+    return m_scene.sceneWindow();
 }
 
 QString tst_ConfidenceWithController::titleText() const
@@ -101,7 +86,7 @@ void tst_ConfidenceWithController::editAPad(int value)
 void tst_ConfidenceWithController::sendClearsTheUnsavedMarker()
 {
     editAPad(70);
-    QSignalSpy hints(m_window.get(), &MainWindow::showHint);
+    QSignalSpy hints(m_window, &MainWindow::showHint);
     m_window->sendData();
     QTRY_COMPARE_WITH_TIMEOUT(hints.count(), 1, kPresenceTimeoutMs);
     QCOMPARE(hints.at(0).at(1).toBool(), true);
@@ -135,7 +120,7 @@ QString tst_ConfidenceWithController::hintText() const
 
 bool tst_ConfidenceWithController::sendAndWaitForHint(int timeoutMs)
 {
-    QSignalSpy hints(m_window.get(), &MainWindow::showHint);
+    QSignalSpy hints(m_window, &MainWindow::showHint);
     m_window->sendData();
     if (!hints.count() && !hints.wait(timeoutMs))
         return false;
@@ -186,7 +171,7 @@ void tst_ConfidenceWithController::silentControllerFailsTheSend()
 {
     QCOMPARE(m_sim.command(QStringLiteral("fault no-reply")), QStringLiteral("ok"));
     editAPad(74);
-    QSignalSpy hints(m_window.get(), &MainWindow::showHint);
+    QSignalSpy hints(m_window, &MainWindow::showHint);
     m_window->sendData();
     // Two seconds of waiting for the read-back, and a margin for a loaded machine.
     QTRY_COMPARE_WITH_TIMEOUT(hints.count(), 1, 3000);
@@ -201,7 +186,7 @@ void tst_ConfidenceWithController::withoutVerificationTheWriteAloneCounts()
     QCOMPARE(m_sim.command(QStringLiteral("fault corrupt-store")), QStringLiteral("ok"));
     m_window->deviceExchange()->setVerifyWrites(false);
     editAPad(75);
-    QSignalSpy hints(m_window.get(), &MainWindow::showHint);
+    QSignalSpy hints(m_window, &MainWindow::showHint);
     m_window->sendData();
     // At once, as the write returns.
     QCOMPARE(hints.count(), 1);

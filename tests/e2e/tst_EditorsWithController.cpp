@@ -4,24 +4,19 @@
 // QUINTREL_SCREENSHOT_DIR set it also writes each region and the colour dialog there
 // (tests/screenshot.sh).
 
-#include "app/AppSettings.h"
 #include "app/MainWindow.h"
 #include "model/ConfigImageLayout.h"
 #include "model/DataManagement.h"
 #include "model/PresetFile.h"
 #include "model/SettingNames.h"
-#include "support/EnglishScene.h"
-#include "support/JackServer.h"
-#include "support/SimProcess.h"
+#include "support/SceneWithController.h"
 
 #include <QAccessible>
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
-#include <memory>
 
 namespace {
 
@@ -195,30 +190,21 @@ private:
     QImage renderedContent();
     void saveScreenshot(const QImage& picture, const QRect& area, const QString& name);
 
-    QTemporaryDir m_dir;
-    JackServer m_jack;
-    SimProcess m_sim;
+    SceneWithController m_scene;
+    SimProcess& m_sim = m_scene.sim();
     QByteArray m_controllerImage;
-    std::unique_ptr<MainWindow> m_window;
+    MainWindow* m_window = nullptr;
 };
 
 void tst_EditorsWithController::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(m_dir.isValid());
-    AppSettings::setFilePath(m_dir.filePath(QStringLiteral("settings.ini")));
-    rememberEnglishScene(m_dir.path());
     m_controllerImage = variedImage();
-    const QString preset = m_dir.filePath(QStringLiteral("controller.stm"));
+    const QString preset = m_scene.filePath(QStringLiteral("controller.stm"));
     QString error;
     QVERIFY2(PresetFile::write(preset, m_controllerImage, &error), qPrintable(error));
-    QVERIFY(m_jack.start());
-    QVERIFY(m_sim.start({QStringLiteral("--preset"), preset}));
+    QVERIFY(m_scene.start({QStringLiteral("--preset"), preset}));
+    m_window = m_scene.window();
     QCOMPARE(m_sim.dumpImage().mid(7, 1000), m_controllerImage.mid(7, 1000));
-
-    m_window = std::make_unique<MainWindow>();
-    QVERIFY(sceneWindow());
-    QVERIFY(QTest::qWaitForWindowExposed(sceneWindow()));
     // The banks the start does not show are built right after the first frame.
     QQuickItem* mainPage = item(QStringLiteral("mainPage"));
     QVERIFY(mainPage);
@@ -231,15 +217,12 @@ void tst_EditorsWithController::initTestCase()
 
 void tst_EditorsWithController::cleanupTestCase()
 {
-    m_window.reset();
-    m_sim.stop();
-    m_jack.stop();
+    m_scene.stop();
 }
 
 QQuickWindow* tst_EditorsWithController::sceneWindow() const
 {
-    const QList<QObject*> roots = m_window->engine()->rootObjects();
-    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+    return m_scene.sceneWindow();
 }
 
 QQuickItem* tst_EditorsWithController::item(const QString& objectName) const

@@ -1,16 +1,11 @@
-#include "app/AppSettings.h"
 #include "app/MainWindow.h"
-#include "support/EnglishScene.h"
-#include "support/JackServer.h"
-#include "support/SimProcess.h"
+#include "support/SceneWithController.h"
 
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
 #include <QQuickWindow>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
-#include <memory>
 
 namespace {
 
@@ -39,36 +34,25 @@ private:
     QQuickWindow* sceneWindow() const;
     void saveScreenshot(const QString& name);
 
-    QTemporaryDir m_dir;
-    JackServer m_jack;
-    SimProcess m_sim;
-    std::unique_ptr<MainWindow> m_window;
+    SceneWithController m_scene;
+    SimProcess& m_sim = m_scene.sim();
+    MainWindow* m_window = nullptr;
 };
 
 void tst_SceneWithController::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(m_dir.isValid());
-    AppSettings::setFilePath(m_dir.filePath(QStringLiteral("settings.ini")));
-    rememberEnglishScene(m_dir.path());
-    QVERIFY(m_jack.start());
-    QVERIFY(m_sim.start());
-    m_window = std::make_unique<MainWindow>();
-    QVERIFY(sceneWindow());
-    QVERIFY(QTest::qWaitForWindowExposed(sceneWindow()));
+    QVERIFY(m_scene.start());
+    m_window = m_scene.window();
 }
 
 void tst_SceneWithController::cleanupTestCase()
 {
-    m_window.reset();
-    m_sim.stop();
-    m_jack.stop();
+    m_scene.stop();
 }
 
 QQuickWindow* tst_SceneWithController::sceneWindow() const
 {
-    const QList<QObject*> roots = m_window->engine()->rootObjects();
-    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+    return m_scene.sceneWindow();
 }
 
 void tst_SceneWithController::indicatorFollowsTheController()
@@ -90,7 +74,7 @@ void tst_SceneWithController::indicatorFollowsTheController()
 void tst_SceneWithController::sendAndGetShowTheirHints()
 {
     QQuickWindow* window = sceneWindow();
-    QSignalSpy hints(m_window.get(), &MainWindow::showHint);
+    QSignalSpy hints(m_window, &MainWindow::showHint);
     m_window->sendData();
     QTRY_COMPARE_WITH_TIMEOUT(hints.count(), 1, kPresenceTimeoutMs);
     QCOMPARE(textOf(window, "hintText"), QStringLiteral("Succeeded in sending data"));
