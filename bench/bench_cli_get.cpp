@@ -4,6 +4,7 @@
 // system's clients and port connections, and writing the file. `quintrel-cli --version` shows
 // the bare process start. Prints the medians; the goal is the whole command under 100 ms.
 
+#include "BenchRounds.h"
 #include "app/AppSettings.h"
 #include "app/MainWindow.h"
 #include "model/DataManagement.h"
@@ -28,58 +29,12 @@ const int kWarmUp = 3;
 const int kRounds = 30;
 const int kTimeoutMs = 10000;
 
-double median(QVector<double> values)
-{
-    if (values.isEmpty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const int middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-/// Milliseconds from getData() to s_updateDate; negative on time-out.
-double editorRoundTrip(MainWindow& window)
-{
-    QEventLoop loop;
-    bool updated = false;
-    const auto connection =
-        QObject::connect(window.dataManagement(), &DataManagement::s_updateDate, &loop, [&] {
-            updated = true;
-            loop.quit();
-        });
-    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
-    QElapsedTimer timer;
-    timer.start();
-    window.getData();
-    if (!updated)
-        loop.exec();
-    const double ms = timer.nsecsElapsed() / 1e6;
-    QObject::disconnect(connection);
-    return updated ? ms : -1.0;
-}
-
 QVector<double> measureEditor()
 {
     MainWindow window;
-    settle(500); // the start-up request's answer comes first
-    QVector<double> times;
-    for (int i = 0; i < kWarmUp + kRounds; ++i) {
-        const double ms = editorRoundTrip(window);
-        if (ms < 0) {
-            std::fprintf(stderr, "editor: round %d was not answered\n", i);
-            return {};
-        }
-        if (i >= kWarmUp)
-            times << ms;
-    }
-    return times;
+    Bench::settle(500); // the start-up request's answer comes first
+    return Bench::measureRounds("editor", window.dataManagement(), [&window] { window.getData(); },
+                                {kWarmUp, kRounds, kTimeoutMs});
 }
 
 /// Milliseconds from starting quintrel-cli to its end; negative when it failed.
@@ -144,8 +99,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const double editorMedian = median(editor);
-    const double getMedian = median(get);
+    const double editorMedian = Bench::median(editor);
+    const double getMedian = Bench::median(get);
     std::printf("quintrel-cli get as a process over JACK (dummy driver), %d runs each\n", kRounds);
     std::printf("  editor getData() -> s_updateDate, quintrel-sim answers:  median %7.2f ms\n",
                 editorMedian);
@@ -153,7 +108,7 @@ int main(int argc, char** argv)
                 "(goal below 100)\n",
                 getMedian);
     std::printf("  quintrel-cli --version, start to exit:                   median %7.2f ms\n",
-                median(start));
+                Bench::median(start));
     std::printf("  what the command adds to the round trip:                        %7.2f ms\n",
                 getMedian - editorMedian);
     return 0;

@@ -5,6 +5,7 @@
 // without one, `scripts/vm-test.sh` runs this in a guest:
 //
 //   QUINTREL_VM_COMMAND=bin/bench_guest_midi scripts/vm-test.sh
+#include "BenchRounds.h"
 #include "app/AppSettings.h"
 #include "midi/ControllerName.h"
 #include "midi/DeviceExchange.h"
@@ -32,42 +33,6 @@ const int kWarmUp = 3;
 const int kRounds = 30;
 const int kTimeoutMs = 10000;
 
-double median(QVector<double> values)
-{
-    if (values.isEmpty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const int middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
-
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-/// Milliseconds from getData() to s_updateDate; negative on time-out.
-double roundTrip(DataManagement& data, DeviceExchange& exchange)
-{
-    QEventLoop loop;
-    bool updated = false;
-    const auto connection = QObject::connect(&data, &DataManagement::s_updateDate, &loop, [&] {
-        updated = true;
-        loop.quit();
-    });
-    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
-    QElapsedTimer timer;
-    timer.start();
-    exchange.getData();
-    if (!updated)
-        loop.exec();
-    const double ms = timer.nsecsElapsed() / 1e6;
-    QObject::disconnect(connection);
-    return updated ? ms : -1.0;
-}
-
 class NoWarning : public DeviceWarning
 {
 public:
@@ -89,17 +54,10 @@ QVector<double> measure(const QString& api)
     data.initDefaultData();
     DeviceExchange exchange(backend, &data, std::make_unique<NoWarning>());
     exchange.onDevArrivalOrRemove(ControllerName::text(), true);
-    settle(1000); // the arrival's own request is answered first
-    QVector<double> times;
-    for (int i = 0; i < kWarmUp + kRounds; ++i) {
-        const double ms = roundTrip(data, exchange);
-        if (ms < 0) {
-            std::fprintf(stderr, "%s: round %d was not answered\n", qPrintable(api), i);
-            return {};
-        }
-        if (i >= kWarmUp)
-            times << ms;
-    }
+    Bench::settle(1000); // the arrival's own request is answered first
+    const QVector<double> times =
+        Bench::measureRounds(qPrintable(api), &data, [&exchange] { exchange.getData(); },
+                             {kWarmUp, kRounds, kTimeoutMs});
     exchange.openMidiPorts(false);
     sim.stop();
     return times;
@@ -114,7 +72,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     AppSettings::setFilePath(dir.filePath("settings.ini"));
 
-    const double jack = median(measure(QStringLiteral("jack")));
+    const double jack = Bench::median(measure(QStringLiteral("jack")));
     std::printf("configuration round trip, DeviceExchange against quintrel-sim, median of %d:\n",
                 kRounds);
     std::printf("  JACK (dummy driver):  %8.3f ms\n", jack);
@@ -123,7 +81,7 @@ int main(int argc, char** argv)
                     "scripts/vm-test.sh)\n");
         return jack > 0 ? 0 : 1;
     }
-    const double alsa = median(measure(QStringLiteral("alsa")));
+    const double alsa = Bench::median(measure(QStringLiteral("alsa")));
     std::printf("  ALSA sequencer:       %8.3f ms\n", alsa);
     if (jack > 0 && alsa > 0)
         std::printf("  ratio ALSA / JACK:    %8.3f\n", alsa / jack);

@@ -9,6 +9,7 @@
 // the running editor), and so is the exchange without a scene (DeviceExchange with its own
 // backend and DataManagement), which is the part to compare with a bare client.
 
+#include "BenchRounds.h"
 #include "app/AppSettings.h"
 #include "app/MainWindow.h"
 #include "midi/ControllerName.h"
@@ -40,15 +41,6 @@ namespace {
 const int kWarmUp = 3;
 const int kRounds = 40;
 const int kTimeoutMs = 3000;
-
-double median(QVector<double> values)
-{
-    if (values.isEmpty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const int middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
 
 std::vector<unsigned char> request()
 {
@@ -213,49 +205,6 @@ QVector<double> measureRawPing(const std::string& client, bool pong)
     return times;
 }
 
-void settle(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-/// Milliseconds from `ask()` to the end of `data`'s s_updateDate; negative on time-out.
-template <typename Ask> double roundTrip(DataManagement* data, Ask ask)
-{
-    QEventLoop loop;
-    bool updated = false;
-    const auto connection = QObject::connect(data, &DataManagement::s_updateDate, &loop, [&] {
-        updated = true;
-        loop.quit();
-    });
-    QTimer::singleShot(kTimeoutMs, &loop, &QEventLoop::quit);
-    QElapsedTimer timer;
-    timer.start();
-    ask();
-    if (!updated)
-        loop.exec();
-    const double ms = timer.nsecsElapsed() / 1e6;
-    QObject::disconnect(connection);
-    return updated ? ms : -1.0;
-}
-
-template <typename Ask>
-QVector<double> measureRounds(const char* what, DataManagement* data, Ask ask)
-{
-    QVector<double> times;
-    for (int i = 0; i < kWarmUp + kRounds; ++i) {
-        const double ms = roundTrip(data, ask);
-        if (ms < 0) {
-            std::fprintf(stderr, "%s: round %d was not answered\n", what, i);
-            return {};
-        }
-        if (i >= kWarmUp)
-            times << ms;
-    }
-    return times;
-}
-
 /// Milliseconds that the running editor takes to load a configuration reply, the scene
 /// re-reading every value it shows.
 QVector<double> measureSceneReread(DataManagement* data)
@@ -271,7 +220,7 @@ QVector<double> measureSceneReread(DataManagement* data)
         data->loadDeviceData(reply.constData(), reply.size());
         const double ms = timer.nsecsElapsed() / 1e6;
         // As between two round trips: the event loop runs, the scene paints.
-        settle(10);
+        Bench::settle(10);
         if (i >= kWarmUp)
             times << ms;
     }
@@ -287,10 +236,11 @@ struct EditorFigures
 EditorFigures measureEditor()
 {
     MainWindow window;
-    settle(500); // the start-up request's answer comes first
+    Bench::settle(500); // the start-up request's answer comes first
     EditorFigures figures;
     figures.roundTrips =
-        measureRounds("editor", window.dataManagement(), [&window] { window.getData(); });
+        Bench::measureRounds("editor", window.dataManagement(), [&window] { window.getData(); },
+                             {kWarmUp, kRounds, kTimeoutMs});
     figures.sceneRereads = measureSceneReread(window.dataManagement());
     return figures;
 }
@@ -309,8 +259,9 @@ QVector<double> measureExchange()
     data.initDefaultData();
     DeviceExchange exchange(backend, &data, std::make_unique<NoWarning>());
     exchange.onDevArrivalOrRemove(ControllerName::text(), true);
-    settle(500);
-    return measureRounds("exchange", &data, [&exchange] { exchange.getData(); });
+    Bench::settle(500);
+    return Bench::measureRounds("exchange", &data, [&exchange] { exchange.getData(); },
+                                {kWarmUp, kRounds, kTimeoutMs});
 }
 
 } // namespace
@@ -344,9 +295,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const double editorMedian = median(editor.roundTrips);
-    const double exchangeMedian = median(exchange);
-    const double rawMedian = median(raw);
+    const double editorMedian = Bench::median(editor.roundTrips);
+    const double exchangeMedian = Bench::median(exchange);
+    const double rawMedian = Bench::median(raw);
     const auto ratio = [rawMedian](double ms) {
         return rawMedian > 0 ? ms / rawMedian : 0.0;
     };
@@ -354,13 +305,13 @@ int main(int argc, char** argv)
     std::printf("  editor getData() -> s_updateDate, quintrel-sim answers: median %7.3f ms\n",
                 editorMedian);
     std::printf("    of which the scene re-reads its values (loadDeviceData): median %7.3f ms\n",
-                median(editor.sceneRereads));
+                Bench::median(editor.sceneRereads));
     std::printf("  the exchange alone, no scene (DeviceExchange):          median %7.3f ms\n",
                 exchangeMedian);
     std::printf("  raw RtMidi client, same request, quintrel-sim answers:  median %7.3f ms\n",
                 rawMedian);
     std::printf("  raw RtMidi client, bare RtMidi client answers:          median %7.3f ms\n",
-                median(bare));
+                Bench::median(bare));
     std::printf("  ratio editor / raw (same answering side): %.2f (goal below 1.5)\n",
                 ratio(editorMedian));
     std::printf("  ratio exchange alone / raw:               %.2f\n", ratio(exchangeMedian));

@@ -6,6 +6,7 @@
 //
 //   bench_refresh [runs]   (default 200; the breakdown by kind of editor takes a quarter)
 
+#include "BenchRounds.h"
 #include "app/AppSettings.h"
 #include "app/MainWindow.h"
 #include "model/DataManagement.h"
@@ -50,13 +51,6 @@ QByteArray reply(int shift)
     }
     image[1] = 0x02;
     return image;
-}
-
-double median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const int n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
 
 double percentile(QVector<double> values, double fraction)
@@ -118,7 +112,7 @@ void printParts(QQuickWindow* window, DataManagement* model, const QByteArray im
             ms << clock.nsecsElapsed() / 1e6;
             QCoreApplication::processEvents();
         }
-        const double one = median(ms);
+        const double one = Bench::median(ms);
         std::printf("    %-22s %7.3f ms x %2d = %7.2f ms\n", part.what, one, part.count,
                     one * part.count);
     }
@@ -185,7 +179,7 @@ int main(int argc, char** argv)
         QCoreApplication::processEvents();
     }
 
-    const double middle = median(ms);
+    const double middle = Bench::median(ms);
     std::printf("full refresh (loadDeviceData with a new image until every page has shown it), "
                 "%d runs\n",
                 runs);

@@ -5,6 +5,7 @@
 //   bench_startup [rounds]       runs both, alternating, and prints medians and ratios
 //   bench_startup --child MODE   one start (MODE editor or minimal); prints "RESULT ms kB"
 
+#include "BenchRounds.h"
 #include "app/AppSettings.h"
 #include "app/MainWindow.h"
 
@@ -120,13 +121,6 @@ bool runOnce(const QString& program, const QString& mode, Sample* sample)
     return false;
 }
 
-double median(QVector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const int n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -151,8 +145,8 @@ int main(int argc, char** argv)
         editorMs << editor.ms;
         editorKb << editor.kb;
     }
-    const double baseMs = median(minimalMs), mainMs = median(editorMs);
-    const double baseKb = median(minimalKb), mainKb = median(editorKb);
+    const double baseMs = Bench::median(minimalMs), mainMs = Bench::median(editorMs);
+    const double baseKb = Bench::median(minimalKb), mainKb = Bench::median(editorKb);
     std::printf("start-up to first frame (offscreen, software renderer), median of %d starts\n",
                 rounds);
     std::printf("  minimal window, one button: %8.1f ms  peak memory %7.1f MB\n", baseMs,

@@ -4,6 +4,7 @@
 // sender itself costs: at 0.95 or more the wire, not the program, sets the pace on a real line.
 // lrzsz's own sender (sz --ymodem --1k) over the same pair is measured beside it.
 
+#include "BenchRounds.h"
 #include "firmware/YmodemFileTransmit.h"
 #include "support/PtyPair.h"
 #include "support/YmodemReceiver.h"
@@ -29,15 +30,6 @@ const int kFileSize = 300 * 1024;
 const int kRounds = 5;
 const int kTimeoutMs = 120000;
 const double kLineRate = 115200.0 / 10.0; // 8 data bits, a start and a stop bit
-
-double median(QVector<double> values)
-{
-    if (values.isEmpty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const int middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
-}
 
 bool writeFirmware(const QString& path)
 {
@@ -156,7 +148,7 @@ int main(int argc, char** argv)
         sender << kFileSize / ours;
         lrzsz << kFileSize / theirs;
     }
-    const double ours = median(sender);
+    const double ours = Bench::median(sender);
     std::printf("YMODEM, %d KiB over a socat pseudo-terminal pair into rb --ymodem, "
                 "median of %d\n",
                 kFileSize / 1024, kRounds);
@@ -166,6 +158,6 @@ int main(int argc, char** argv)
                 ours, ours / kLineRate);
     std::printf("  lrzsz sz --ymodem --1k, whole process:               %9.0f bytes/s  "
                 "ratio %.2f\n",
-                median(lrzsz), median(lrzsz) / kLineRate);
+                Bench::median(lrzsz), Bench::median(lrzsz) / kLineRate);
     return 0;
 }
