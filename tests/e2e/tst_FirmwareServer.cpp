@@ -41,6 +41,44 @@ QStringList localFiles()
     return QDir(localDataFolder()).entryList(QDir::Files | QDir::Hidden);
 }
 
+// A MyFtp for a controller that runs `version`, watched for every outcome of its checks and
+// downloads.
+struct WatchedFtp
+{
+    explicit WatchedFtp(const char* version = "1.0.3") { ftp.setCurrentVersion(version); }
+
+    /// Starts a check and waits for its outcome: true when exactly one came, an offer
+    /// (`infos`) or a failure (`checkFailures`).
+    bool check()
+    {
+        const int before = checkOutcomes();
+        ftp.checkOnLineFirmware();
+        if (!QTest::qWaitFor([&] { return checkOutcomes() > before; }, answerTimeoutMs))
+            return false;
+        return checkOutcomes() == before + 1;
+    }
+    /// The last check ended in a failure and nothing has been offered.
+    bool checkRefused() const { return infos.isEmpty() && checkFailures.count() == 1; }
+
+    /// Starts the download and waits until it completes or fails.
+    bool download()
+    {
+        const int before = downloadOutcomes();
+        ftp.downloadFir();
+        return QTest::qWaitFor([&] { return downloadOutcomes() > before; }, answerTimeoutMs);
+    }
+
+    int checkOutcomes() const { return infos.count() + checkFailures.count(); }
+    int downloadOutcomes() const { return completions.count() + downloadFailures.count(); }
+
+    MyFtp ftp;
+    QSignalSpy dialogs{&ftp, &MyFtp::showDialog};
+    QSignalSpy infos{&ftp, &MyFtp::info};
+    QSignalSpy checkFailures{&ftp, &MyFtp::checkFailed};
+    QSignalSpy completions{&ftp, &MyFtp::downloadComplete};
+    QSignalSpy downloadFailures{&ftp, &MyFtp::downloadFailed};
+};
+
 } // namespace
 
 class tst_FirmwareServer : public QObject
@@ -66,8 +104,6 @@ private slots:
     void logsTheAddressWithoutThePassword();
 
 private:
-    bool checkUntilAnswered(MyFtp& ftp);
-
     QTemporaryDir m_dir;
     FirmwareServer m_server;
 };
@@ -88,53 +124,34 @@ void tst_FirmwareServer::init()
     AppSettings().setValue(QStringLiteral("Firmware/Password"), FirmwareServer::password());
 }
 
-// Starts a check and waits for its outcome, info or checkFailed.
-bool tst_FirmwareServer::checkUntilAnswered(MyFtp& ftp)
-{
-    QSignalSpy infos(&ftp, &MyFtp::info);
-    QSignalSpy failures(&ftp, &MyFtp::checkFailed);
-    ftp.checkOnLineFirmware();
-    if (!QTest::qWaitFor([&] { return infos.count() + failures.count() > 0; }, answerTimeoutMs))
-        return false;
-    return infos.count() + failures.count() == 1;
-}
-
 void tst_FirmwareServer::offersANewerFirmware()
 {
     m_server.publishDescription(
         FirmwareServer::description("c.bin", "1.0.4", "Faster pads.\nFixed LEDs.\n"));
-    MyFtp ftp;
-    ftp.setCurrentVersion("1.0.3");
-    QSignalSpy dialogs(&ftp, &MyFtp::showDialog);
-    QSignalSpy infos(&ftp, &MyFtp::info);
-    QSignalSpy failures(&ftp, &MyFtp::checkFailed);
-    QVERIFY(checkUntilAnswered(ftp));
-    QCOMPARE(dialogs.count(), 1);
-    QCOMPARE(failures.count(), 0);
-    QCOMPARE(infos.count(), 1);
-    QCOMPARE(infos.at(0), (QVariantList{"c.bin", "1.0.4", "Faster pads.\nFixed LEDs.\n"}));
-    QVERIFY(!ftp.isBusy());
+    WatchedFtp run("1.0.3");
+    QVERIFY(run.check());
+    QCOMPARE(run.dialogs.count(), 1);
+    QCOMPARE(run.checkFailures.count(), 0);
+    QCOMPARE(run.infos.count(), 1);
+    QCOMPARE(run.infos.at(0), (QVariantList{"c.bin", "1.0.4", "Faster pads.\nFixed LEDs.\n"}));
+    QVERIFY(!run.ftp.isBusy());
 }
 
 void tst_FirmwareServer::reportsAnUpToDateController()
 {
     m_server.publishDescription(FirmwareServer::description("c.bin", "1.1.5", "old"));
-    MyFtp ftp;
-    ftp.setCurrentVersion("1.2.0");
-    QSignalSpy infos(&ftp, &MyFtp::info);
-    QVERIFY(checkUntilAnswered(ftp));
-    QCOMPARE(infos.count(), 1);
-    QCOMPARE(infos.at(0).at(0).toString(), QString("null"));
-    QVERIFY(infos.at(0).at(1).toString().isNull());
-    QCOMPARE(infos.at(0).at(2).toString(), QString(""));
+    WatchedFtp run("1.2.0");
+    QVERIFY(run.check());
+    QCOMPARE(run.infos.count(), 1);
+    QCOMPARE(run.infos.at(0).at(0).toString(), QString("null"));
+    QVERIFY(run.infos.at(0).at(1).toString().isNull());
+    QCOMPARE(run.infos.at(0).at(2).toString(), QString(""));
 
-    // What is not offered is not downloaded either.
+    // What is not offered is not downloaded either, and that is known at once.
     m_server.publishFile("c.bin", "old firmware");
-    QSignalSpy completions(&ftp, &MyFtp::downloadComplete);
-    QSignalSpy failures(&ftp, &MyFtp::downloadFailed);
-    ftp.downloadFir();
-    QCOMPARE(failures.count(), 1);
-    QCOMPARE(completions.count(), 0);
+    run.ftp.downloadFir();
+    QCOMPARE(run.downloadFailures.count(), 1);
+    QCOMPARE(run.completions.count(), 0);
     QVERIFY(localFiles().isEmpty());
 }
 
@@ -145,28 +162,21 @@ void tst_FirmwareServer::checkAgainstAServerThatIsDownFails()
     const quint16 port = down.port();
     down.stop();
     AppSettings().setValue(QStringLiteral("Firmware/Port"), int(port));
-    MyFtp ftp;
-    ftp.setCurrentVersion("1.0.3");
-    QSignalSpy infos(&ftp, &MyFtp::info);
-    QSignalSpy failures(&ftp, &MyFtp::checkFailed);
-    QVERIFY(checkUntilAnswered(ftp));
-    QCOMPARE(infos.count(), 0);
-    QCOMPARE(failures.count(), 1);
-    QCOMPARE(failures.at(0).at(0).toString(), QString("The firmware server cannot be reached"));
-    QVERIFY(!ftp.isBusy());
+    WatchedFtp run;
+    QVERIFY(run.check());
+    QVERIFY(run.checkRefused());
+    QCOMPARE(run.checkFailures.at(0).at(0).toString(),
+             QString("The firmware server cannot be reached"));
+    QVERIFY(!run.ftp.isBusy());
 }
 
 void tst_FirmwareServer::checkWithAWrongPasswordFails()
 {
     m_server.publishDescription(FirmwareServer::description("c.bin", "1.0.4", ""));
     AppSettings().setValue(QStringLiteral("Firmware/Password"), QStringLiteral("wrong"));
-    MyFtp ftp;
-    ftp.setCurrentVersion("1.0.3");
-    QSignalSpy infos(&ftp, &MyFtp::info);
-    QSignalSpy failures(&ftp, &MyFtp::checkFailed);
-    QVERIFY(checkUntilAnswered(ftp));
-    QCOMPARE(infos.count(), 0);
-    QCOMPARE(failures.count(), 1);
+    WatchedFtp run;
+    QVERIFY(run.check());
+    QVERIFY(run.checkRefused());
 }
 
 void tst_FirmwareServer::refusesAnOfferThatIsNotAPlainFileName_data()
@@ -182,22 +192,16 @@ void tst_FirmwareServer::refusesAnOfferThatIsNotAPlainFileName()
 {
     QFETCH(QString, name);
     m_server.publishDescription(FirmwareServer::description(name, "9.0.0", "bad"));
-    MyFtp ftp;
-    ftp.setCurrentVersion("1.0.3");
-    QSignalSpy infos(&ftp, &MyFtp::info);
-    QSignalSpy failures(&ftp, &MyFtp::checkFailed);
+    WatchedFtp run;
     MessageCapture messages;
-    QVERIFY(checkUntilAnswered(ftp));
-    QCOMPARE(infos.count(), 0);
-    QCOMPARE(failures.count(), 1);
+    QVERIFY(run.check());
+    QVERIFY(run.checkRefused());
     QVERIFY(messages.lines(QtWarningMsg).join('\n').contains("not a plain file name"));
 
     // Nothing was offered, so there is nothing to download.
-    QSignalSpy completions(&ftp, &MyFtp::downloadComplete);
-    QSignalSpy downloadFailures(&ftp, &MyFtp::downloadFailed);
-    ftp.downloadFir();
-    QCOMPARE(downloadFailures.count(), 1);
-    QCOMPARE(completions.count(), 0);
+    run.ftp.downloadFir();
+    QCOMPARE(run.downloadFailures.count(), 1);
+    QCOMPARE(run.completions.count(), 0);
     QVERIFY(localFiles().isEmpty());
 }
 
@@ -206,27 +210,19 @@ void tst_FirmwareServer::refusesAnOversizedDescription()
     const QByteArray padding(FirmwareDescription::MaxSize, ' ');
     m_server.publishDescription(
         FirmwareServer::description("c.bin", "1.0.4", "big").replace("{", "{" + padding));
-    MyFtp ftp;
-    ftp.setCurrentVersion("1.0.3");
-    QSignalSpy infos(&ftp, &MyFtp::info);
-    QSignalSpy failures(&ftp, &MyFtp::checkFailed);
-    QVERIFY(checkUntilAnswered(ftp));
-    QCOMPARE(infos.count(), 0);
-    QCOMPARE(failures.count(), 1);
-    QVERIFY(!ftp.isBusy());
+    WatchedFtp run;
+    QVERIFY(run.check());
+    QVERIFY(run.checkRefused());
+    QVERIFY(!run.ftp.isBusy());
 }
 
 void tst_FirmwareServer::refusesADescriptionThatIsNotAnObject()
 {
     m_server.publishDescription(R"(["c.bin", "1.0.4"])");
-    MyFtp ftp;
-    ftp.setCurrentVersion("1.0.3");
-    QSignalSpy infos(&ftp, &MyFtp::info);
-    QSignalSpy failures(&ftp, &MyFtp::checkFailed);
+    WatchedFtp run;
     MessageCapture messages;
-    QVERIFY(checkUntilAnswered(ftp));
-    QCOMPARE(infos.count(), 0);
-    QCOMPARE(failures.count(), 1);
+    QVERIFY(run.check());
+    QVERIFY(run.checkRefused());
     QVERIFY(messages.lines().contains("document is not object"));
 }
 
@@ -244,16 +240,12 @@ void tst_FirmwareServer::downloadsTheOfferedFile()
     m_server.publishFile("c.bin", firmware);
     m_server.publishDescription(FirmwareServer::description(
         "c.bin", "1.0.4", "notes", withHash ? sha256(firmware) : QByteArray()));
-    MyFtp ftp;
-    ftp.setCurrentVersion("1.0.3");
-    QVERIFY(checkUntilAnswered(ftp));
-    QSignalSpy completions(&ftp, &MyFtp::downloadComplete);
-    QSignalSpy failures(&ftp, &MyFtp::downloadFailed);
-    ftp.downloadFir();
-    QTRY_VERIFY_WITH_TIMEOUT(completions.count() + failures.count() > 0, answerTimeoutMs);
-    QCOMPARE(failures.count(), 0);
-    QCOMPARE(completions.count(), 1);
-    const QString path = completions.at(0).at(0).toString();
+    WatchedFtp run;
+    QVERIFY(run.check());
+    QVERIFY(run.download());
+    QCOMPARE(run.downloadFailures.count(), 0);
+    QCOMPARE(run.completions.count(), 1);
+    const QString path = run.completions.at(0).at(0).toString();
     QCOMPARE(path, QDir(localDataFolder()).absoluteFilePath("c.bin"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -267,38 +259,32 @@ void tst_FirmwareServer::refusesADownloadThatDoesNotMatchItsHash()
     m_server.publishFile("c.bin", firmware);
     m_server.publishDescription(
         FirmwareServer::description("c.bin", "1.0.4", "", sha256(firmware + "x")));
-    MyFtp ftp;
-    ftp.setCurrentVersion("1.0.3");
-    QVERIFY(checkUntilAnswered(ftp));
-    QSignalSpy completions(&ftp, &MyFtp::downloadComplete);
-    QSignalSpy failures(&ftp, &MyFtp::downloadFailed);
-    ftp.downloadFir();
-    QTRY_VERIFY_WITH_TIMEOUT(failures.count() > 0, answerTimeoutMs);
-    QCOMPARE(completions.count(), 0);
-    QCOMPARE(failures.at(0).at(0).toString(), QString("The downloaded firmware is damaged"));
+    WatchedFtp run;
+    QVERIFY(run.check());
+    QVERIFY(run.download());
+    QCOMPARE(run.completions.count(), 0);
+    QCOMPARE(run.downloadFailures.at(0).at(0).toString(),
+             QString("The downloaded firmware is damaged"));
     QVERIFY(localFiles().isEmpty());
-    QVERIFY(!ftp.isBusy());
+    QVERIFY(!run.ftp.isBusy());
 }
 
 void tst_FirmwareServer::downloadOfAMissingFileLeavesNothing()
 {
     m_server.publishDescription(FirmwareServer::description("absent.bin", "1.0.4", ""));
-    MyFtp ftp;
-    ftp.setCurrentVersion("1.0.3");
-    QVERIFY(checkUntilAnswered(ftp));
-    QSignalSpy completions(&ftp, &MyFtp::downloadComplete);
-    QSignalSpy failures(&ftp, &MyFtp::downloadFailed);
-    ftp.downloadFir();
-    QTRY_VERIFY_WITH_TIMEOUT(failures.count() > 0, answerTimeoutMs);
-    QCOMPARE(completions.count(), 0);
+    WatchedFtp run;
+    QVERIFY(run.check());
+    QVERIFY(run.download());
+    QCOMPARE(run.downloadFailures.count(), 1);
+    QCOMPARE(run.completions.count(), 0);
     QVERIFY(localFiles().isEmpty());
 
     // The failed request is released: the next download runs.
     const QByteArray firmware = firmwareBytes(3000);
     m_server.publishFile("absent.bin", firmware);
-    ftp.downloadFir();
-    QTRY_VERIFY_WITH_TIMEOUT(completions.count() > 0, answerTimeoutMs);
-    QCOMPARE(failures.count(), 1);
+    QVERIFY(run.download());
+    QCOMPARE(run.completions.count(), 1);
+    QCOMPARE(run.downloadFailures.count(), 1);
 }
 
 void tst_FirmwareServer::downloadAfterTheServerWentDownFails()
@@ -308,43 +294,35 @@ void tst_FirmwareServer::downloadAfterTheServerWentDownFails()
     second.configureSettings();
     second.publishFile("c.bin", firmwareBytes(4000));
     second.publishDescription(FirmwareServer::description("c.bin", "1.0.4", ""));
-    MyFtp ftp;
-    ftp.setCurrentVersion("1.0.3");
-    QVERIFY(checkUntilAnswered(ftp));
+    WatchedFtp run;
+    QVERIFY(run.check());
     second.stop();
-    QSignalSpy completions(&ftp, &MyFtp::downloadComplete);
-    QSignalSpy failures(&ftp, &MyFtp::downloadFailed);
-    ftp.downloadFir();
-    QTRY_VERIFY_WITH_TIMEOUT(failures.count() > 0, answerTimeoutMs);
-    QCOMPARE(completions.count(), 0);
+    QVERIFY(run.download());
+    QCOMPARE(run.downloadFailures.count(), 1);
+    QCOMPARE(run.completions.count(), 0);
     QVERIFY(localFiles().isEmpty());
 }
 
 void tst_FirmwareServer::secondCheckWhileOneRunsIsIgnored()
 {
     m_server.publishDescription(FirmwareServer::description("c.bin", "1.0.4", "notes"));
-    MyFtp ftp;
-    ftp.setCurrentVersion("1.0.3");
-    QSignalSpy dialogs(&ftp, &MyFtp::showDialog);
-    QSignalSpy infos(&ftp, &MyFtp::info);
-    QSignalSpy downloads(&ftp, &MyFtp::downloadFailed);
-    ftp.checkOnLineFirmware();
-    ftp.checkOnLineFirmware();
-    ftp.downloadFir();
-    QTRY_VERIFY_WITH_TIMEOUT(infos.count() > 0, answerTimeoutMs);
+    WatchedFtp run;
+    run.ftp.checkOnLineFirmware();
+    run.ftp.checkOnLineFirmware();
+    run.ftp.downloadFir();
+    QTRY_VERIFY_WITH_TIMEOUT(run.infos.count() > 0, answerTimeoutMs);
     QTest::qWait(300);
-    QCOMPARE(dialogs.count(), 1);
-    QCOMPARE(infos.count(), 1);
-    QCOMPARE(downloads.count(), 0);
+    QCOMPARE(run.dialogs.count(), 1);
+    QCOMPARE(run.infos.count(), 1);
+    QCOMPARE(run.downloadFailures.count(), 0);
 }
 
 void tst_FirmwareServer::logsTheAddressWithoutThePassword()
 {
     m_server.publishDescription(FirmwareServer::description("c.bin", "1.0.4", ""));
-    MyFtp ftp;
-    ftp.setCurrentVersion("1.0.3");
+    WatchedFtp run;
     MessageCapture messages;
-    QVERIFY(checkUntilAnswered(ftp));
+    QVERIFY(run.check());
     const QStringList debug = messages.lines();
     const QString expected = QStringLiteral("url: ftp://quintrel-test@127.0.0.1:%1"
                                             "/firmware/kalvor/kv31/describe.json")
