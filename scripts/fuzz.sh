@@ -5,7 +5,8 @@
 # A finding lands in <build>/findings/<target>/; once fixed, keep it in
 # tests/fuzz/corpus/<target>/ so the ordinary build replays it.
 #   scripts/fuzz.sh [SECONDS [TARGET...]]   QUINTREL_FUZZ_BUILD_DIR overrides the folder
-# TARGET is a name such as preset_json; without one, every target runs.
+# TARGET is a name such as preset_json; without one, every target runs. With
+# QUINTREL_FUZZ_RUNS=N a target also stops after N executions.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-60}"
@@ -59,8 +60,12 @@ for target in "${targets[@]}"; do
     # A target's own libFuzzer options (an input length that covers its format, say) sit on
     # one line in tests/fuzz/<target>.flags.
     flags=()
+    if [ -n "${QUINTREL_FUZZ_RUNS:-}" ]; then
+        flags+=("-runs=$QUINTREL_FUZZ_RUNS")
+    fi
     if [ -f "$root/tests/fuzz/$target.flags" ]; then
-        read -r -a flags <"$root/tests/fuzz/$target.flags"
+        read -r -a own <"$root/tests/fuzz/$target.flags"
+        flags+=("${own[@]}")
     fi
     # New inputs go to the build's corpus; the committed one is only read.
     ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=$leaks" \
@@ -71,14 +76,15 @@ done
 wait || true
 
 status=0
-printf '%-16s %14s %10s %9s\n' target executions exec/s findings
+printf '%-20s %14s %10s %9s %9s\n' target executions exec/s seconds findings
 for target in "${targets[@]}"; do
     name="${target#fuzz_}"
     log="$build/$name.log"
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
     findings=$(find "$build/findings/$name" -type f | wc -l)
-    printf '%-16s %14s %10s %9s\n' "$name" "${runs:-?}" "${rate:-?}" "$findings"
+    took=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
+    printf '%-20s %14s %10s %9s %9s\n' "$name" "${runs:-?}" "${rate:-?}" "${took:-?}" "$findings"
     if [ "$findings" -gt 0 ] || [ -z "$runs" ]; then
         status=1
         echo "  see $log and $build/findings/$name/"
