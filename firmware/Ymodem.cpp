@@ -1,6 +1,7 @@
 #include "firmware/Ymodem.h"
 
 #include <QDebug>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -10,6 +11,21 @@ constexpr uint32_t CancelLength = 5;
 constexpr uint8_t FirstBlockFill = 0x00;
 // CP/M's end-of-file mark, the traditional filler of a last block.
 constexpr uint8_t LaterBlockFill = 0x1A;
+
+// The remainder of every byte value, so the CRC takes one step per byte instead of eight.
+constexpr std::array<uint16_t, 256> crcTable()
+{
+    std::array<uint16_t, 256> table{};
+    for (uint32_t byte = 0; byte < 256; ++byte) {
+        uint16_t crc = uint16_t(byte << 8);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? uint16_t((crc << 1) ^ 0x1021) : uint16_t(crc << 1);
+        table[byte] = crc;
+    }
+    return table;
+}
+
+constexpr std::array<uint16_t, 256> CrcTable = crcTable();
 
 bool isCancelCode(Ymodem::Code code)
 {
@@ -26,11 +42,8 @@ Ymodem::Ymodem(uint32_t tickDivider, uint32_t maxPeriods, uint32_t maxErrors)
 uint16_t Ymodem::crc16(const uint8_t* data, uint32_t length)
 {
     uint16_t crc = 0;
-    for (uint32_t i = 0; i < length; ++i) {
-        crc ^= uint16_t(data[i] << 8);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? uint16_t((crc << 1) ^ 0x1021) : uint16_t(crc << 1);
-    }
+    for (const uint8_t* byte = data; byte != data + length; ++byte)
+        crc = uint16_t(crc << 8) ^ CrcTable[(crc >> 8) ^ *byte];
     return crc;
 }
 
@@ -135,7 +148,7 @@ void Ymodem::transmitStageEstablished()
     case CodeNak:
         rejectionStep();
         break;
-    case CodeC:
+    case CodeC: {
         // The receiver asks again before our file-name block reached it: what it sent
         // meanwhile is stale, and the block on its way needs no second copy.
         if (++m_errorCount > m_maxErrors) {
@@ -143,8 +156,11 @@ void Ymodem::transmitStageEstablished()
             endWith(StatusError);
             return;
         }
-        qDebug() << "readAll:" << readAll();
+        // Dropped whether or not debug output is compiled in.
+        const uint32_t dropped = readAll();
+        qDebug() << "readAll:" << dropped;
         break;
+    }
     default:
         waitOrEnd(true, StatusError);
         break;

@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 #include "firmware/Ymodem.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace {
 constexpr uint32_t tickDivider = 2;
 constexpr uint32_t maxPeriods = 3;
 constexpr uint32_t maxErrors = 3;
+constexpr uint32_t cancelLength = 5;
+constexpr int largestFile = 4999;
 
 class ScriptedSender : public Ymodem
 {
@@ -37,16 +40,18 @@ protected:
             std::memcpy(buffer, name.constData(), size_t(name.size()));
             *length = uint32_t(name.size());
             m_sent = 0;
-            m_lastChunk.clear();
+            m_lastChunkStart = 0;
+            m_lastChunkLength = 0;
             return CodeAck;
         }
         if (status == StatusTransmit) {
             if (m_sent >= m_file.size())
                 return CodeEot;
-            m_lastChunk = m_file.mid(m_sent, int(*length));
-            m_sent += m_lastChunk.size();
-            std::memcpy(buffer, m_lastChunk.constData(), size_t(m_lastChunk.size()));
-            *length = uint32_t(m_lastChunk.size());
+            m_lastChunkStart = m_sent;
+            m_lastChunkLength = std::min(int(*length), m_file.size() - m_sent);
+            m_sent += m_lastChunkLength;
+            std::memcpy(buffer, m_file.constData() + m_lastChunkStart, size_t(m_lastChunkLength));
+            *length = uint32_t(m_lastChunkLength);
             return CodeAck;
         }
         ++m_endings;
@@ -63,7 +68,7 @@ protected:
 
     uint32_t write(const uint8_t* buffer, uint32_t length) override
     {
-        checkWritten(QByteArray(reinterpret_cast<const char*>(buffer), int(length)));
+        checkWritten(buffer, length);
         return length;
     }
 
@@ -75,45 +80,57 @@ protected:
     }
 
 private:
-    void checkWritten(const QByteArray& bytes)
+    // On the sender's own buffer: a copy of every block written would cost more than the
+    // sender's work.
+    void checkWritten(const uint8_t* bytes, uint32_t length)
     {
-        const auto first = quint8(bytes.at(0));
+        Fuzz::check(length > 0, "the sender writes no empty piece");
+        const uint8_t first = bytes[0];
         if (first == CodeEot) {
-            Fuzz::check(bytes.size() == 1, "an end of file is one byte");
+            Fuzz::check(length == 1, "an end of file is one byte");
             return;
         }
         if (first == CodeCan) {
-            Fuzz::check(bytes == QByteArray(5, char(CodeCan)), "a cancel is five CAN bytes");
+            Fuzz::check(length == cancelLength &&
+                            std::all_of(bytes, bytes + length,
+                                        [](uint8_t byte) { return byte == CodeCan; }),
+                        "a cancel is five CAN bytes");
             return;
         }
         Fuzz::check(first == CodeSoh || first == CodeStx, "the sender writes blocks, EOT or CAN");
-        const int dataSize = first == CodeSoh ? SmallBlockSize : LargeBlockSize;
-        Fuzz::check(bytes.size() == dataSize + int(BlockOverhead), "a block has its whole size");
-        const auto number = quint8(bytes.at(1));
-        Fuzz::check(quint8(bytes.at(2)) == quint8(0xFF - number), "a block number's complement");
-        const auto* payload = reinterpret_cast<const uint8_t*>(bytes.constData()) + 3;
-        const uint16_t crc = crc16(payload, uint32_t(dataSize));
-        Fuzz::check(quint8(bytes.at(3 + dataSize)) == (crc >> 8) &&
-                        quint8(bytes.at(4 + dataSize)) == (crc & 0xFF),
+        const uint32_t dataSize = first == CodeSoh ? SmallBlockSize : LargeBlockSize;
+        Fuzz::check(length == dataSize + BlockOverhead, "a block has its whole size");
+        const uint8_t number = bytes[1];
+        Fuzz::check(bytes[2] == uint8_t(0xFF - number), "a block number's complement");
+        const uint8_t* payload = bytes + 3;
+        const uint16_t crc = crc16(payload, dataSize);
+        Fuzz::check(payload[dataSize] == (crc >> 8) && payload[dataSize + 1] == (crc & 0xFF),
                     "a block's CRC");
         if (number != 0)
-            Fuzz::check(bytes.mid(3, m_lastChunk.size()) == m_lastChunk,
+            Fuzz::check(std::memcmp(payload, m_file.constData() + m_lastChunkStart,
+                                    size_t(m_lastChunkLength)) == 0,
                         "a data block carries the file's bytes it was filled with");
     }
 
     QByteArray m_file;
     QByteArray m_arrived;
-    QByteArray m_lastChunk;
+    int m_lastChunkStart = 0;
+    int m_lastChunkLength = 0;
     int m_sent = 0;
     int m_endings = 0;
 };
 
+// The first `size` bytes of one pattern made once: every file is a prefix of it.
 QByteArray fileOfSize(int size)
 {
-    QByteArray file(size, '\0');
-    for (int i = 0; i < size; ++i)
-        file[i] = char(i * 7 + i / 251);
-    return file;
+    static const QByteArray whole = [] {
+        QByteArray file(largestFile, '\0');
+        char* bytes = file.data();
+        for (int i = 0; i < largestFile; ++i)
+            bytes[i] = char(i * 7 + i / 251);
+        return file;
+    }();
+    return QByteArray::fromRawData(whole.constData(), size);
 }
 
 } // namespace
@@ -122,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::ensureApplication();
     Fuzz::Input input(data, size);
-    ScriptedSender sender(fileOfSize((input.byte() << 8 | input.byte()) % 5000));
+    ScriptedSender sender(fileOfSize((input.byte() << 8 | input.byte()) % (largestFile + 1)));
     // Every step of the transfer reads what arrived since the last; a transfer that has ended
     // is not started again.
     while (!input.atEnd() && sender.endings() == 0) {
