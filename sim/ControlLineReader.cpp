@@ -1,5 +1,7 @@
 #include "sim/ControlLineReader.h"
 
+#include <cstring>
+
 void ControlLineReader::feed(const QByteArray& bytes, const Handler& handler, const Answer& answer)
 {
     m_pending += bytes;
@@ -9,7 +11,7 @@ void ControlLineReader::feed(const QByteArray& bytes, const Handler& handler, co
         if (m_skippingLongLine)
             m_skippingLongLine = false;
         else
-            answerLine(m_pending.mid(start, end - start), handler, answer);
+            answerLine(m_pending.constData() + start, end - start, handler, answer);
         start = end + 1;
     }
     m_pending.remove(0, start);
@@ -22,15 +24,15 @@ void ControlLineReader::feed(const QByteArray& bytes, const Handler& handler, co
     }
 }
 
-void ControlLineReader::answerLine(const QByteArray& line, const Handler& handler,
+void ControlLineReader::answerLine(const char* line, int length, const Handler& handler,
                                    const Answer& answer)
 {
-    if (line.contains('\0')) {
+    if (std::memchr(line, '\0', size_t(length))) {
         answer(QStringLiteral("error the line holds a NUL byte"));
         return;
     }
     // With its size given, the conversion does not stop at a zero byte.
-    const QString text = QString::fromUtf8(line.constData(), line.size()).trimmed();
+    const QString text = QString::fromUtf8(line, length).trimmed();
     if (!text.isEmpty())
         answer(handler(text));
 }

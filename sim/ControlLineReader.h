@@ -20,7 +20,8 @@ public:
     void feed(const QByteArray& bytes, const Handler& handler, const Answer& answer);
 
 private:
-    void answerLine(const QByteArray& line, const Handler& handler, const Answer& answer);
+    /// The `length` bytes at `line`, read where they arrived rather than copied out.
+    void answerLine(const char* line, int length, const Handler& handler, const Answer& answer);
 
     QByteArray m_pending;
     // The rest of a line already answered as too long is dropped up to its end.

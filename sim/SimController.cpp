@@ -41,9 +41,8 @@ const QList<QPair<SimController::Fault, QString>>& faultTable()
 
 QByteArray messageHeader(quint8 command)
 {
-    QByteArray header = QByteArray::fromHex("f000000000206f");
-    header[1] = char(command);
-    return header;
+    const char header[headerLength] = {char(0xF0), char(command), 0x00, 0x00, 0x00, 0x20, 0x6F};
+    return QByteArray(header, headerLength);
 }
 
 } // namespace
@@ -131,9 +130,20 @@ QByteArray SimController::configurationReply() const
     if (m_fault == Fault::HalfReply)
         reply = reply.left(imageSize / 2) + char(0xF7);
     if (m_fault == Fault::LongReply)
-        reply = reply.chopped(1) +
-                reply.mid(headerLength, settingsLength).repeated(longReplyFactor - 1) + char(0xF7);
+        reply = longReply(reply);
     return withReplyFault(reply);
+}
+
+// The reply's settings over and over, built in place: it is ten times the image's length.
+QByteArray SimController::longReply(const QByteArray& reply)
+{
+    QByteArray repeated;
+    repeated.reserve(headerLength + longReplyFactor * settingsLength + 1);
+    repeated.append(reply.constData(), headerLength + settingsLength);
+    for (int copy = 1; copy < longReplyFactor; ++copy)
+        repeated.append(reply.constData() + headerLength, settingsLength);
+    repeated.append(char(0xF7));
+    return repeated;
 }
 
 QByteArray SimController::versionReply() const
@@ -156,16 +166,20 @@ QByteArray SimController::serialMessage(const QByteArray& serial)
 }
 
 // Channel messages, real-time bytes, a stray end byte and data bytes: whatever a damaged
-// cable or a confused device might send, never one whole SysEx.
+// cable or a confused device might send, never one whole SysEx. The same bytes every time,
+// so they are made once.
 QByteArray SimController::garbage()
 {
-    QByteArray bytes;
-    quint32 state = 0x5EED;
-    while (bytes.size() < garbageLength) {
-        state = state * 1103515245u + 12345u;
-        const auto byte = quint8(state >> 16);
-        bytes += char(byte == 0xF0 ? 0xF7 : byte);
-    }
+    static const QByteArray bytes = [] {
+        QByteArray made(garbageLength, '\0');
+        quint32 state = 0x5EED;
+        for (char& byte : made) {
+            state = state * 1103515245u + 12345u;
+            const auto value = quint8(state >> 16);
+            byte = char(value == 0xF0 ? 0xF7 : value);
+        }
+        return made;
+    }();
     return bytes;
 }
 
@@ -186,7 +200,8 @@ QByteArray SimController::withReplyFault(QByteArray reply) const
 bool SimController::hasSignature(const QByteArray& message)
 {
     return message.size() >= requestLength && quint8(message.at(0)) == 0xF0 &&
-           message.mid(4, 3) == QByteArray::fromHex("00206f") && quint8(message.back()) == 0xF7;
+           message.at(4) == 0x00 && message.at(5) == 0x20 && message.at(6) == 0x6F &&
+           quint8(message.back()) == 0xF7;
 }
 
 std::optional<SimController::Fault> SimController::faultFromName(const QString& name)

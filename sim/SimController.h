@@ -88,6 +88,7 @@ public:
 private:
     static bool hasSignature(const QByteArray& message);
     static QByteArray garbage();
+    static QByteArray longReply(const QByteArray& reply);
     QByteArray withReplyFault(QByteArray reply) const;
     Reaction takeConfiguration(const QByteArray& message);
 

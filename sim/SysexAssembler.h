@@ -13,6 +13,8 @@ public:
     /// Longest message kept; anything longer is dropped whole rather than truncated.
     static constexpr int maxLength = 64 * 1024;
 
+    SysexAssembler();
+
     /// Feeds the bytes of one event and returns the messages they complete, F0 to F7 each.
     QList<QByteArray> feed(const QByteArray& bytes);
 
@@ -20,6 +22,11 @@ public:
     void reset();
 
 private:
+    /// Keeps the data bytes from `run` up to the next status byte; returns where they end.
+    const char* keepData(const char* run, const char* end);
+    /// A status byte, or a data byte outside any message.
+    void takeByte(quint8 byte, QList<QByteArray>* complete);
+
     QByteArray m_pending;
     bool m_inside = false;
     bool m_overflow = false;

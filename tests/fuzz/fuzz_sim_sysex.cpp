@@ -9,12 +9,31 @@
 #include "sim/SimImage.h"
 #include "sim/SysexAssembler.h"
 
+#include <cstring>
+
 namespace {
+
+// Eight bytes at a time: a long reply runs to ten thousand bytes, and every reply is checked.
+bool bodyIsSevenBit(const QByteArray& message)
+{
+    const char* body = message.constData() + 1;
+    const size_t length = size_t(message.size()) - 2;
+    quint64 highBits = 0;
+    size_t i = 0;
+    for (; i + sizeof highBits <= length; i += sizeof highBits) {
+        quint64 word;
+        std::memcpy(&word, body + i, sizeof word);
+        highBits |= word;
+    }
+    for (; i < length; ++i)
+        highBits |= quint8(body[i]);
+    return (highBits & 0x8080808080808080u) == 0;
+}
 
 bool isWholeSysex(const QByteArray& message)
 {
     return message.size() >= 2 && quint8(message.front()) == 0xF0 &&
-           quint8(message.back()) == 0xF7 && Fuzz::bodyIsSevenBit(message);
+           quint8(message.back()) == 0xF7 && bodyIsSevenBit(message);
 }
 
 void checkReaction(SimController& controller, const QByteArray& message)
@@ -47,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fuzz::Input input(data, size);
 
     SimController controller(builtIn);
-    const QStringList faults = SimController::faultNames();
+    static const QStringList faults = SimController::faultNames();
     controller.setFault(*SimController::faultFromName(faults.at(input.byte() % faults.size())));
     // A serial number comes through the same check as --serial and the serial command.
     const QByteArray serial = input.bytes(input.byte() % (SimController::serialMaxBytes + 1));

@@ -264,6 +264,16 @@ void tst_SimController::assemblerJoinsEvents_data()
         << QList<QByteArray>{hex("903c40"), hex("b00100")} << QList<QByteArray>{};
     QTest::newRow("two in one event") << QList<QByteArray>{configurationRequest + versionRequest}
                                       << QList<QByteArray>{configurationRequest, versionRequest};
+
+    const int longestBody = SysexAssembler::maxLength - 2;
+    const QByteArray longest = hex("f0") + QByteArray(longestBody, 0x11) + hex("f7");
+    QTest::newRow("longest kept, in pieces")
+        << QList<QByteArray>{longest.left(1000), longest.mid(1000, 7), longest.mid(1007)}
+        << QList<QByteArray>{longest};
+    const QByteArray tooLong = hex("f0") + QByteArray(longestBody + 1, 0x11) + hex("f7");
+    QTest::newRow("one byte longer dropped whole")
+        << QList<QByteArray>{tooLong.left(longestBody), tooLong.mid(longestBody) + versionRequest}
+        << QList<QByteArray>{versionRequest};
 }
 
 void tst_SimController::assemblerJoinsEvents()
