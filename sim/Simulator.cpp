@@ -62,7 +62,7 @@ void Simulator::onSysex(const QByteArray& message)
             qWarning() << "quintrel-sim: could not queue a reply of" << reply.size() << "bytes";
     }
     if (reaction.configurationTaken)
-        emit event(QStringLiteral("received config"));
+        emit announced(QStringLiteral("received config"));
     if (reaction.updateModeRequested)
         enterUpdateMode();
 }
@@ -76,7 +76,7 @@ void Simulator::enterUpdateMode()
     // Leave the notifier's call stack before the ports go away.
     QTimer::singleShot(0, this, [this] {
         m_midi.close();
-        emit event(QStringLiteral("update mode"));
+        emit announced(QStringLiteral("update mode"));
         m_updateMode->begin();
     });
 }
@@ -88,7 +88,7 @@ void Simulator::leaveUpdateMode()
     if (!m_midi.open(m_clientName))
         qWarning().noquote() << "quintrel-sim: back in normal mode without ports:"
                              << m_midi.errorText();
-    emit event(QStringLiteral("normal mode"));
+    emit announced(QStringLiteral("normal mode"));
 }
 
 QString Simulator::plug()

@@ -29,7 +29,7 @@ public:
 signals:
     void quitRequested();
     /// A line for whoever watches standard output, such as "received config".
-    void event(const QString& line);
+    void announced(const QString& line);
     /// The simulator cannot go on (the JACK server went away).
     void fatalError(const QString& message);
 

@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     const std::unique_ptr<UpdateModeService> updateMode = createUpdateMode(options);
     Simulator simulator(options, image, updateMode.get());
     ControlChannel control([&simulator](const QString& line) { return simulator.execute(line); });
-    QObject::connect(&simulator, &Simulator::event, &ControlChannel::printLine);
+    QObject::connect(&simulator, &Simulator::announced, &ControlChannel::printLine);
     QObject::connect(&simulator, &Simulator::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     QObject::connect(&simulator, &Simulator::fatalError, &app, [](const QString& message) {
