@@ -29,7 +29,10 @@ void tst_FirmwareUpdate::senderStatusGivesOneOutcome_data()
     QTest::newRow("timeout") << QList<int>{establish, YmodemFileTransmit::StatusTimeout}
                              << QVariantList{false};
     QTest::newRow("error") << QList<int>{YmodemFileTransmit::StatusError} << QVariantList{false};
-    QTest::newRow("unknown value") << QList<int>{42} << QVariantList{false};
+    // The enumerators need three bits, so the type also holds 6 and 7, which none names: a
+    // value past them would be undefined behaviour, not a status the sender could send.
+    QTest::newRow("unnamed value")
+        << QList<int>{YmodemFileTransmit::StatusError + 1} << QVariantList{false};
     QTest::newRow("still working") << QList<int>{establish, transmit} << QVariantList{};
 }
 
