@@ -18,12 +18,21 @@ void UpdateReturnWatch::arm()
 {
     m_armed = true;
     m_versionAsked = false;
+    // The update's success comes from its worker thread and can reach this side after the
+    // controller's ports are back: that arrival was its return.
+    if (m_connected)
+        askVersion();
 }
 
 void UpdateReturnWatch::onConnectionChanged(bool connected)
 {
-    if (!m_armed || !connected)
-        return;
+    m_connected = connected;
+    if (m_armed && connected)
+        askVersion();
+}
+
+void UpdateReturnWatch::askVersion()
+{
     m_versionAsked = true;
     m_requestVersion();
 }

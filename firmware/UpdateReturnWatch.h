@@ -12,14 +12,18 @@ class UpdateReturnWatch : public QObject
 public:
     explicit UpdateReturnWatch(std::function<void()> requestVersion, QObject* parent = nullptr);
 
-    /// The update succeeded; the controller's next arrival is its return.
+    /// The update succeeded; the controller's next arrival is its return, or its present
+    /// connection when it is back already.
     void arm();
     void onConnectionChanged(bool connected);
     /// Every system-exclusive message from the controller.
     void onMessage(const QByteArray& message);
 
 private:
+    void askVersion();
+
     std::function<void()> m_requestVersion;
+    bool m_connected = false;
     bool m_armed = false;
     bool m_versionAsked = false;
 };
