@@ -21,6 +21,9 @@
 namespace {
 
 const int kTimeoutMs = 5000;
+// Building the hidden banks' pages belongs to the window's start, which under a sanitizer on a
+// busy machine takes many times as long as any answer the tests wait for.
+const int kPagesBuiltTimeoutMs = 60000;
 // Long enough for a request to cross JACK and for an answer to come back, had there been one.
 const int kSettleMs = 1000;
 
@@ -104,7 +107,7 @@ static bool waitForAllBanks(MainWindow& window)
     if (!mainPage)
         return false;
     return QTest::qWaitFor([mainPage] { return mainPage->property("allBanksBuilt").toBool(); },
-                           kTimeoutMs);
+                           kPagesBuiltTimeoutMs);
 }
 
 void tst_DeskFaults::initTestCase()
