@@ -6,6 +6,7 @@
 #include "model/DataManagement.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 
 namespace {
 
@@ -14,6 +15,14 @@ const int kSerialMaxBytes = 13;
 const int kSerialLogBytes = 10;
 const int kVersionOffset = 5;
 const int kVersionBytes = 3;
+
+// Qt's default category, which plain qDebug() writes to, asked before each line is formatted:
+// where the logging rules turn a kind of line off (a benchmark, a fuzz run), no line of that
+// kind is formatted for nothing. Replies can come in many times a second.
+const QLoggingCategory& defaultLog()
+{
+    return *QLoggingCategory::defaultCategory();
+}
 
 int lowestIndexOf(const QMap<int, QString>& devices, const QString& name)
 {
@@ -24,11 +33,11 @@ int lowestIndexOf(const QMap<int, QString>& devices, const QString& name)
     return -1;
 }
 
-// The bytes of a reply without its end byte, so that a short reply never lends its F7 to a
-// version number or a serial number.
-QByteArray withoutEndByte(const QByteArray& message)
+// How many bytes of a reply come before its end byte, so that a short reply never lends its F7
+// to a version number or a serial number.
+int bodySize(const QByteArray& message)
 {
-    return message.endsWith(char(0xF7)) ? message.chopped(1) : message;
+    return message.endsWith(char(0xF7)) ? message.size() - 1 : message.size();
 }
 
 QString textUpToZero(const QByteArray& bytes)
@@ -87,6 +96,9 @@ void DeviceExchange::openMidiPorts(bool open)
 {
     if (!m_isConnected)
         return;
+    // Every request opens the ports first; most find them open.
+    if (open && m_midiIn.isOpen() && m_midiOut.isOpen())
+        return;
     if (!open) {
         m_midiIn.close();
         m_midiOut.close();
@@ -127,10 +139,10 @@ void DeviceExchange::sendData()
     // report success.
     const int statusOffset = SysExMessages::firstStatusByteInBody(write);
     if (statusOffset >= 0) {
-        qWarning().noquote() << QStringLiteral("configuration write not sent: status byte %1 at "
-                                               "offset %2")
-                                    .arg(quint8(write.at(statusOffset)), 2, 16, QLatin1Char('0'))
-                                    .arg(statusOffset);
+        qCWarning(defaultLog).noquote()
+            << QStringLiteral("configuration write not sent: status byte %1 at offset %2")
+                   .arg(quint8(write.at(statusOffset)), 2, 16, QLatin1Char('0'))
+                   .arg(statusOffset);
         emit showHint(true, false);
         return;
     }
@@ -152,7 +164,8 @@ void DeviceExchange::verifyWrite()
     m_verifier.expect(m_data->imageData());
     if (!sendRequest(SysExMessages::ConfigurationRequest, &m_verifyRequests)) {
         m_verifier.cancel();
-        qWarning() << "configuration write not verified: the read-back request was not written";
+        qCWarning(defaultLog)
+            << "configuration write not verified: the read-back request was not written";
         emit showHint(true, false);
     }
 }
@@ -183,18 +196,18 @@ bool DeviceExchange::requestUpdateMode()
 
 void DeviceExchange::parseMidiData(const QByteArray& message, qint64 arrivedAtNs)
 {
-    qDebug() << "parseMidiData====";
+    qCDebug(defaultLog) << "parseMidiData====";
     if (message.size() < 2)
         return;
     switch (message.at(1)) {
     case SysExMessages::SerialNumberReply:
-        takeSerialNumber(withoutEndByte(message));
+        takeSerialNumber(message);
         break;
     case SysExMessages::ConfigurationRequest:
         takeConfiguration(message, arrivedAtNs);
         break;
     case SysExMessages::VersionRequest:
-        takeVersion(withoutEndByte(message), arrivedAtNs);
+        takeVersion(message, arrivedAtNs);
         break;
     default:
         break;
@@ -216,7 +229,7 @@ void DeviceExchange::takeConfiguration(const QByteArray& message, qint64 arrived
     if (isReadBack(arrivedAtNs) && m_verifyRequests.takeAnswer(arrivedAtNs)) {
         if (m_supersededReadBacks > 0) {
             --m_supersededReadBacks;
-            qInfo() << "read-back of a superseded configuration write ignored";
+            qCInfo(defaultLog) << "read-back of a superseded configuration write ignored";
             return;
         }
         QByteArray reply = message.left(SysExMessages::kImageSize);
@@ -225,12 +238,13 @@ void DeviceExchange::takeConfiguration(const QByteArray& message, qint64 arrived
         return;
     }
     if (!m_configurationRequests.takeAnswer(arrivedAtNs)) {
-        qInfo() << "configuration reply ignored: not asked for by this editor";
+        qCInfo(defaultLog) << "configuration reply ignored: not asked for by this editor";
         return;
     }
     // A reply cut short on its way would replace the settings it lacks with zeros.
     if (message.size() < SysExMessages::kImageSize) {
-        qWarning() << "incomplete configuration reply ignored:" << message.size() << "bytes";
+        qCWarning(defaultLog) << "incomplete configuration reply ignored:" << message.size()
+                              << "bytes";
         return;
     }
     // A reply longer than the image is cut to what the image holds.
@@ -238,30 +252,32 @@ void DeviceExchange::takeConfiguration(const QByteArray& message, qint64 arrived
     emit configurationLoaded();
 }
 
-void DeviceExchange::takeSerialNumber(const QByteArray& body)
+void DeviceExchange::takeSerialNumber(const QByteArray& message)
 {
     // A message that ends before the serial number carries none.
-    if (body.size() <= kSerialOffset)
+    const int available = bodySize(message) - kSerialOffset;
+    if (available <= 0)
         return;
-    const QByteArray serial = body.mid(kSerialOffset, kSerialMaxBytes);
-    qDebug() << "===" << textUpToZero(serial.left(kSerialLogBytes));
+    const QByteArray serial = message.mid(kSerialOffset, qMin(available, kSerialMaxBytes));
+    qCDebug(defaultLog) << "===" << textUpToZero(serial.left(kSerialLogBytes));
     emit s_snNum(textUpToZero(serial));
 }
 
-void DeviceExchange::takeVersion(const QByteArray& body, qint64 arrivedAtNs)
+void DeviceExchange::takeVersion(const QByteArray& message, qint64 arrivedAtNs)
 {
     if (!m_versionRequests.takeAnswer(arrivedAtNs)) {
-        qInfo() << "version reply ignored: not asked for by this editor";
+        qCInfo(defaultLog) << "version reply ignored: not asked for by this editor";
         return;
     }
     // Numbers missing from a short reply count as 0.
-    const QByteArray version = body.mid(kVersionOffset, kVersionBytes);
+    const int available = qBound(0, bodySize(message) - kVersionOffset, kVersionBytes);
+    const QByteArray version = message.mid(kVersionOffset, available);
     m_data->setVerInfo(version.constData(), version.size());
 }
 
 void DeviceExchange::onDevArrivalOrRemove(const QString& devType, bool isArrival)
 {
-    qDebug() << "++++++++++++++++++++++++  devtype =" << devType << isArrival;
+    qCDebug(defaultLog) << "++++++++++++++++++++++++  devtype =" << devType << isArrival;
     // Every MIDI program shows up as a device here: only the controller's own coming and
     // going may close its ports or read its configuration over unsaved edits.
     if (devType != controllerName())
@@ -288,7 +304,7 @@ void DeviceExchange::connectController()
     const int out = lowestIndexOf(listMidiOutDevices(m_backend), controllerName());
     if (out >= 0)
         m_outDevIndex = out;
-    qDebug() << "m_inDevIndex:" << m_inDevIndex << "m_outDevIndex:" << m_outDevIndex;
+    qCDebug(defaultLog) << "m_inDevIndex:" << m_inDevIndex << "m_outDevIndex:" << m_outDevIndex;
     openMidiPorts(true);
     requestConfiguration();
     emit devStateChanged(true);
@@ -304,7 +320,7 @@ void DeviceExchange::disconnectController()
     m_supersededReadBacks = 0;
     if (m_verifier.isWaiting()) {
         m_verifier.cancel();
-        qWarning() << "configuration write not verified: the controller left";
+        qCWarning(defaultLog) << "configuration write not verified: the controller left";
         emit showHint(true, false);
     }
     m_midiIn.close();

@@ -97,8 +97,8 @@ private:
     void takeConfiguration(const QByteArray& message, qint64 arrivedAtNs);
     void verifyWrite();
     void connectVerifier();
-    void takeSerialNumber(const QByteArray& body);
-    void takeVersion(const QByteArray& body, qint64 arrivedAtNs);
+    void takeSerialNumber(const QByteArray& message);
+    void takeVersion(const QByteArray& message, qint64 arrivedAtNs);
 
     MidiBackend& m_backend;
     DataManagement* m_data;

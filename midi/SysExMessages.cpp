@@ -1,17 +1,36 @@
 #include "midi/SysExMessages.h"
 
+#include <cstring>
+
 namespace SysExMessages {
 
 namespace {
 
 void stampFrame(QByteArray& message, Command command)
 {
-    message[0] = char(0xF0);
-    message[1] = command;
-    message[4] = 0x00;
-    message[5] = 0x20;
-    message[6] = 0x6F;
-    message[message.size() - 1] = char(0xF7);
+    // One detach for the whole frame rather than one check per byte written.
+    char* bytes = message.data();
+    bytes[0] = char(0xF0);
+    bytes[1] = command;
+    bytes[4] = 0x00;
+    bytes[5] = 0x20;
+    bytes[6] = 0x6F;
+    bytes[message.size() - 1] = char(0xF7);
+}
+
+constexpr int kBlockBytes = 64;
+
+// True when one of the kBlockBytes bytes at `bytes` is 80 to FF: their top bits, eight bytes
+// at a time.
+bool blockHoldsStatusByte(const char* bytes)
+{
+    quint64 topBits = 0;
+    for (int i = 0; i < kBlockBytes; i += 8) {
+        quint64 eight = 0;
+        std::memcpy(&eight, bytes + i, sizeof eight);
+        topBits |= eight & 0x8080808080808080ULL;
+    }
+    return topBits != 0;
 }
 
 } // namespace
@@ -33,9 +52,16 @@ QByteArray configurationWrite(const QByteArray& image)
 
 int firstStatusByteInBody(const QByteArray& message)
 {
-    for (int i = 1; i < message.size() - 1; ++i) {
-        if (quint8(message.at(i)) >= 0x80)
-            return i;
+    const char* bytes = message.constData();
+    const int end = message.size() - 1;
+    int offset = 1;
+    // Whole blocks first, up to the first that holds a status byte: every write has its whole
+    // image checked, in a few dozen steps rather than a thousand.
+    while (offset + kBlockBytes <= end && !blockHoldsStatusByte(bytes + offset))
+        offset += kBlockBytes;
+    for (; offset < end; ++offset) {
+        if (quint8(bytes[offset]) >= 0x80)
+            return offset;
     }
     return -1;
 }

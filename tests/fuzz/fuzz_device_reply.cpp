@@ -12,7 +12,11 @@
 #include "midi/SysExQueue.h"
 #include "model/DataManagement.h"
 
+#include <QLoggingCategory>
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -32,23 +36,37 @@ enum Step
     StepCount
 };
 
+// Steps an input takes at most; the rest of it is not read. Any order of requests and replies
+// that matters fits, and without a bound the fuzzer grew inputs to hundreds of repeated
+// requests (each repetition count is new coverage to it) that ran ten times slower.
+const int kMaxSteps = 32;
+
+// Two bytes of the input, the first the high one.
+int wordOf(Fuzz::Input& input)
+{
+    const int high = input.byte();
+    return high << 8 | input.byte();
+}
+
+// The three replies the controller sends, made once: every input cuts and changes copies.
+const QByteArray& wholeReply(quint8 kind)
+{
+    static const QByteArray replies[] = {
+        QByteArray::fromHex("f002000000206f") + QByteArray(SysExMessages::kImageSize - 7, '\x11') +
+            char(0xF7),
+        QByteArray::fromHex("f004000000010203f7"),
+        QByteArray::fromHex("f006000000206f") + "KQ70-000001" + '\0' + char(0xF7),
+    };
+    return replies[kind % 3];
+}
+
 // A reply the controller sends, cut after `length` bytes, with one byte changed: most inputs
 // then reach the checks of a reply rather than stop at its first byte.
 QByteArray cutReply(Fuzz::Input& input)
 {
-    const quint8 kind = input.byte() % 3;
-    QByteArray reply;
-    if (kind == 0) {
-        reply = QByteArray(SysExMessages::kImageSize, '\x11');
-        reply.replace(0, 7, QByteArray::fromHex("f002000000206f"));
-    } else if (kind == 1) {
-        reply = QByteArray::fromHex("f004000000010203");
-    } else {
-        reply = QByteArray::fromHex("f006000000206f") + "KQ70-000001" + '\0';
-    }
-    reply += char(0xF7);
-    const int length = int(quint16(input.byte() << 8 | input.byte()) % (reply.size() + 8));
-    reply = reply.left(length);
+    const QByteArray& whole = wholeReply(input.byte());
+    const int length = wordOf(input) % (whole.size() + 8);
+    QByteArray reply = whole.left(length);
     const int changed = input.byte();
     if (changed < reply.size())
         reply[changed] = char(input.byte());
@@ -57,7 +75,7 @@ QByteArray cutReply(Fuzz::Input& input)
 
 QByteArray rawMessage(Fuzz::Input& input)
 {
-    const int length = int(quint16(input.byte() << 8 | input.byte()) % 2048);
+    const int length = wordOf(input) % 2048;
     return input.bytes(size_t(length));
 }
 
@@ -65,18 +83,30 @@ struct Expected
 {
     int configurationRequests = 0;
     int versionRequests = 0;
+    // The version as the last taken reply (or the input's start) left it.
+    QVariantList version;
 };
+
+// The image holds the reply's first 1007 bytes and a zero where the reply's end byte was.
+bool becameImage(const QByteArray& image, const QByteArray& reply)
+{
+    const int kept = SysExMessages::kImageSize - 1;
+    return image.size() == SysExMessages::kImageSize && reply.size() >= kept &&
+           std::memcmp(image.constData(), reply.constData(), size_t(kept)) == 0 &&
+           image.at(kept) == '\0';
+}
 
 void checkReply(DeviceExchange& exchange, DataManagement& model, Expected& expected,
                 const QByteArray& message, qint64 arrivedAt)
 {
     const QByteArray imageBefore = model.imageData();
-    const QVariantList versionBefore = model.getVerInfo();
-    QStringList serials;
-    const auto connection = QObject::connect(&exchange, &DeviceExchange::s_snNum,
-                                             [&serials](const QString& text) { serials << text; });
+    // Connected once: a connection per message would cost more than the message.
+    static QStringList serials;
+    static const auto connection = QObject::connect(&exchange, &DeviceExchange::s_snNum,
+                                                    [](const QString& text) { serials << text; });
+    (void)connection;
+    serials.clear();
     exchange.parseMidiData(message, arrivedAt);
-    QObject::disconnect(connection);
 
     const int command = message.size() >= 2 ? message.at(1) : -1;
     const bool configurationTaken =
@@ -84,7 +114,7 @@ void checkReply(DeviceExchange& exchange, DataManagement& model, Expected& expec
     if (configurationTaken)
         --expected.configurationRequests;
     if (configurationTaken && message.size() >= SysExMessages::kImageSize) {
-        Fuzz::check(model.imageData() == message.left(SysExMessages::kImageSize - 1) + '\0',
+        Fuzz::check(becameImage(model.imageData(), message),
                     "an asked-for whole configuration reply becomes the image");
     } else {
         Fuzz::check(model.imageData() == imageBefore,
@@ -92,16 +122,43 @@ void checkReply(DeviceExchange& exchange, DataManagement& model, Expected& expec
     }
     const bool versionTaken =
         command == SysExMessages::VersionRequest && expected.versionRequests > 0;
-    if (versionTaken)
+    if (versionTaken) {
         --expected.versionRequests;
-    else
-        Fuzz::check(model.getVerInfo() == versionBefore,
+        expected.version = model.getVerInfo();
+    } else {
+        Fuzz::check(model.getVerInfo() == expected.version,
                     "an unasked or other reply leaves the version untouched");
+    }
     Fuzz::check(serials.size() <= (command == SysExMessages::SerialNumberReply ? 1 : 0),
                 "only a serial-number reply names a serial number, once");
-    for (const QString& serial : serials)
+    for (const QString& serial : qAsConst(serials))
         Fuzz::check(serial.size() <= 13 && !serial.contains(QChar(0)),
                     "a serial number holds at most 13 characters up to its zero byte");
+    serials.clear();
+}
+
+// True when no byte between the first and the last is 80 to FF, asked of Qt's ASCII scan: a
+// loop of the target's own over every byte of every write would cost more than the write.
+bool bodyIsSevenBit(const QByteArray& message)
+{
+    return message.size() <= 2 ||
+           QtPrivate::isAscii(QLatin1String(message.constData() + 1, message.size() - 2));
+}
+
+// Requests of one kind, and writes of an unchanged image, are the same message again: each
+// message is checked once.
+void checkSentMessages(const QList<QByteArray>& sent)
+{
+    std::vector<const QByteArray*> checked;
+    for (const QByteArray& message : sent) {
+        const auto same = [&message](const QByteArray* earlier) {
+            return *earlier == message;
+        };
+        if (std::any_of(checked.cbegin(), checked.cend(), same))
+            continue;
+        Fuzz::check(bodyIsSevenBit(message), "nothing goes out with a status byte inside");
+        checked.push_back(&message);
+    }
 }
 
 } // namespace
@@ -109,6 +166,13 @@ void checkReply(DeviceExchange& exchange, DataManagement& model, Expected& expec
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::ensureApplication();
+    // The handler drops every line; with these rules the exchange does not format them first.
+    static const bool quiet = [] {
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("default.debug=false\ndefault.info=false\ndefault.warning=false"));
+        return true;
+    }();
+    (void)quiet;
     static FakeMidiBackend* const backend = [] {
         auto* made = new FakeMidiBackend;
         made->setInputPorts({DeviceExchange::controllerName() + ":out"});
@@ -116,26 +180,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return made;
     }();
     static auto* const queue = new SysExQueue;
-    backend->clearSentMessages();
 
     static DataManagement* const model = new DataManagement;
     static DeviceExchange* const exchange =
         new DeviceExchange(*backend, model, std::make_unique<SilentWarning>());
     Fuzz::Input input(data, size);
-    // Gone and back: no request of an earlier input is pending, and the arrival asks for the
-    // configuration.
-    exchange->onDevArrivalOrRemove(DeviceExchange::controllerName(), false);
+    // The arrival asks for the configuration; the controller leaves at the end, so no request
+    // of this input is pending in the next.
     exchange->onDevArrivalOrRemove(DeviceExchange::controllerName(), true);
     Expected expected;
     expected.configurationRequests = 1;
+    expected.version = model->getVerInfo();
 
     // Moves the ring on, so the messages below wrap at a place the input chooses.
-    const QByteArray filler(int(input.byte()) * 64 + input.byte(), '\x01');
-    queue->push(reinterpret_cast<const unsigned char*>(filler.constData()), size_t(filler.size()));
-    QByteArray popped;
-    queue->pop(&popped);
+    static const std::vector<unsigned char> filler(255 * 64 + 255, 0x01);
+    const int high = input.byte();
+    queue->push(filler.data(), size_t(high * 64 + input.byte()));
+    queue->discardAll();
 
-    while (!input.atEnd()) {
+    for (int step = 0; step < kMaxSteps && !input.atEnd(); ++step) {
         switch (input.byte() % StepCount) {
         case AskConfiguration:
             exchange->getData();
@@ -153,7 +216,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const auto* bytes = reinterpret_cast<const unsigned char*>(message.constData());
             if (!queue->push(bytes, size_t(message.size()), PendingRequests::now()))
                 break;
-            QByteArray received;
+            // Kept from message to message, so that its buffer is reused.
+            static QByteArray received;
             std::int64_t arrivedAt = 0;
             Fuzz::check(queue->pop(&received, &arrivedAt) && received == message,
                         "the receive queue hands out each message as it came");
@@ -161,7 +225,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         }
     }
-    for (const QByteArray& sent : backend->sentMessages())
-        Fuzz::check(Fuzz::bodyIsSevenBit(sent), "nothing goes out with a status byte inside");
+    checkSentMessages(backend->sentMessages());
+    // Whatever this input made is freed before it ends, so that the fuzzer's leak check has
+    // nothing to look into.
+    backend->clearSentMessages();
+    exchange->onDevArrivalOrRemove(DeviceExchange::controllerName(), false);
     return 0;
 }

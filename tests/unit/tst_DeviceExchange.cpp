@@ -539,6 +539,10 @@ void tst_DeviceExchange::statusByteInsideTheWriteIsNotSent_data()
     QTest::newRow("byte 2") << 2 << 0x80;
     QTest::newRow("byte 3") << 3 << 0xFF;
     QTest::newRow("first setting") << 7 << 0x80;
+    QTest::newRow("byte 64") << 64 << 0x81;
+    QTest::newRow("byte 65") << 65 << 0x80;
+    QTest::newRow("byte 960") << 960 << 0x80;
+    QTest::newRow("byte 961") << 961 << 0xFE;
     QTest::newRow("a setting in the middle") << 500 << 0xC3;
     QTest::newRow("an end byte before the end") << 1006 << 0xF7;
 }
