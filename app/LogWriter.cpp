@@ -7,7 +7,6 @@
 #include <QMutex>
 #include <QStandardPaths>
 #include <QUrl>
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -185,27 +184,99 @@ void trimFolder(const QString& folder, int maxFiles)
         dir.remove(names.takeFirst());
 }
 
-/// Spells out the characters an XML page cannot hold as visible escapes such as "\u001b".
-/// XML 1.0 allows neither them nor references to them: &#x7; is as ill-formed as the
-/// character itself.
-QString withVisibleControls(const QString& text)
+bool isXmlForbidden(char16_t code)
 {
-    auto forbidden = [](QChar c) {
-        const char16_t code = c.unicode();
-        return (code < 0x20 && code != '\t' && code != '\n' && code != '\r') || code == 0xFFFE ||
-               code == 0xFFFF;
-    };
-    if (std::none_of(text.begin(), text.end(), forbidden))
-        return text;
-    QString visible;
-    visible.reserve(text.size() + 16);
-    for (const QChar c : text) {
-        if (forbidden(c))
-            visible += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else
-            visible += c;
+    return (code < 0x20 && code != '\t' && code != '\n' && code != '\r') || code == 0xFFFE ||
+           code == 0xFFFF;
+}
+
+/// What the page shows for a character of a message: its HTML escape, or for a character an
+/// XML page cannot hold a visible escape such as "\u001b" (XML 1.0 allows neither it nor a
+/// reference to it: &#x7; is as ill-formed as the character itself); empty for the character
+/// itself.
+QLatin1String escapeOf(char16_t code, char (&spelled)[7])
+{
+    // Letters and everything else above '>' but U+FFFE and U+FFFF stand as they are.
+    if (code > '>' && code < 0xFFFE)
+        return QLatin1String();
+    switch (code) {
+    case '<':
+        return QLatin1String("&lt;");
+    case '>':
+        return QLatin1String("&gt;");
+    case '&':
+        return QLatin1String("&amp;");
+    case '"':
+        return QLatin1String("&quot;");
+    default:
+        break;
     }
-    return visible;
+    if (!isXmlForbidden(code))
+        return QLatin1String();
+    static const char digits[] = "0123456789abcdef";
+    spelled[0] = '\\';
+    spelled[1] = 'u';
+    for (int i = 0; i < 4; ++i)
+        spelled[2 + i] = digits[(code >> (12 - 4 * i)) & 0xF];
+    return QLatin1String(spelled, 6);
+}
+
+/// Appends the text HTML-escaped, with the characters XML forbids spelled out; one pass that
+/// copies the runs between escapes whole, since the handler does this for every message.
+void appendEscaped(QString& out, const QString& text)
+{
+    const QChar* const begin = text.constData();
+    const int size = text.size();
+    int runStart = 0;
+    char spelled[7] = {};
+    for (int i = 0; i < size; ++i) {
+        // The common case, everything from '?' to U+FFFD, in one comparison.
+        if (char16_t(begin[i].unicode() - u'?') < char16_t(0xFFFE - u'?'))
+            continue;
+        const QLatin1String escape = escapeOf(begin[i].unicode(), spelled);
+        if (escape.isEmpty())
+            continue;
+        out.append(begin + runStart, i - runStart);
+        out.append(escape);
+        runStart = i + 1;
+    }
+    out.append(begin + runStart, size - runStart);
+}
+
+/// The text of a time, in the plain line's format. Messages come in bursts within one
+/// second, and formatting a date through the locale costs more than the rest of the line, so
+/// the text of the last second asked for is kept. Never destroyed, like the configuration.
+QString timeText(const QDateTime& time)
+{
+    struct LastTime
+    {
+        QMutex mutex;
+        QDate date;
+        int second = -1;
+        QString text;
+    };
+    static auto* last = new LastTime;
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    const int second = clock.isValid() ? clock.msecsSinceStartOfDay() / 1000 : -1;
+    {
+        QMutexLocker locker(&last->mutex);
+        if (second >= 0 && date.isValid() && date == last->date && second == last->second)
+            return last->text;
+    }
+    // Formatted outside the lock: a message the formatting logs comes back here.
+    const QString text = time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    QMutexLocker locker(&last->mutex);
+    last->date = date;
+    last->second = second;
+    last->text = text;
+    return text;
+}
+
+/// The page is read on Windows too: every line ends in CR LF like the elements do.
+QString withCrLf(QString text)
+{
+    return text.replace(QLatin1Char('\n'), QLatin1String(s_endOfLine));
 }
 
 using Writer = void (*)(const QString& path, const QString& element);
@@ -272,14 +343,25 @@ QString LogWriter::classLetter(QtMsgType type)
 
 QString LogWriter::plainLine(const QDateTime& time, const QString& message)
 {
-    return QStringLiteral("%1 %2").arg(time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-                                       message);
+    const QString timeOfLine = timeText(time);
+    QString line;
+    line.reserve(timeOfLine.size() + 1 + message.size());
+    line += timeOfLine;
+    line += QLatin1Char(' ');
+    line += message;
+    return line;
 }
 
 QString LogWriter::element(QtMsgType type, const QString& plainLine)
 {
-    return QStringLiteral("<div class=\"%1\">%2</div>\r\n")
-        .arg(classLetter(type), withVisibleControls(plainLine.toHtmlEscaped()));
+    QString out;
+    out.reserve(plainLine.size() + 32);
+    out += QLatin1String("<div class=\"");
+    out += classLetter(type);
+    out += QLatin1String("\">");
+    appendEscaped(out, plainLine);
+    out += QLatin1String("</div>\r\n");
+    return out;
 }
 
 QString LogWriter::filePath(const QDateTime& time)
@@ -301,10 +383,15 @@ QString LogWriter::buildPageHeader(const QString& headingLink)
             ? title
             : QStringLiteral("<a href=\"%1\">%2</a>")
                   .arg(QUrl(headingLink).toString(QUrl::FullyEncoded).toHtmlEscaped(), title);
-    QString header = QString::fromUtf8(s_headerStart) + QStringLiteral("<h1>%1</h1>").arg(heading) +
-                     QString::fromUtf8(s_headerEnd);
-    // The page is read on Windows too: every line ends in CR LF like the elements do.
-    header.replace(QLatin1Char('\n'), QLatin1String(s_endOfLine));
+    // Only the heading differs between pages; the fixed parts are converted once.
+    static const QString start = withCrLf(QString::fromUtf8(s_headerStart));
+    static const QString end = withCrLf(QString::fromUtf8(s_headerEnd));
+    const QString headingLine = withCrLf(QLatin1String("<h1>") + heading + QLatin1String("</h1>"));
+    QString header;
+    header.reserve(start.size() + headingLine.size() + end.size());
+    header += start;
+    header += headingLine;
+    header += end;
     return header;
 }
 

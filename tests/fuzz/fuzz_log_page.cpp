@@ -6,19 +6,42 @@
 #include "app/LogWriter.h"
 
 #include <QXmlStreamReader>
+#include <algorithm>
 
 namespace {
 
-// Any UTF-16 code units, lone surrogates included, as a QString may hold them.
-QString textOf(const QByteArray& bytes)
+/// The input read front to back as pieces of text, each a length byte and up to that many
+/// bytes; past the end every byte is 0 and every piece empty.
+class Pieces
 {
-    return QString(reinterpret_cast<const QChar*>(bytes.constData()), bytes.size() / 2);
-}
+public:
+    Pieces(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+
+    bool atEnd() const { return m_position >= m_size; }
+    uint8_t byte() { return atEnd() ? 0 : m_data[m_position++]; }
+
+    /// Any UTF-16 code units, lone surrogates included, as a QString may hold them.
+    QString text()
+    {
+        const size_t length = std::min<size_t>(byte(), m_size - m_position);
+        const QString piece(reinterpret_cast<const QChar*>(m_data + m_position), int(length / 2));
+        m_position += length;
+        return piece;
+    }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_position = 0;
+};
 
 bool hasXmlForbiddenCharacter(const QString& text)
 {
     for (const QChar c : text) {
         const ushort u = c.unicode();
+        // Most characters are printable and below the surrogates; one comparison each.
+        if (u - 0x20u < 0xD800u - 0x20u)
+            continue;
         if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF ||
             c.isSurrogate())
             return true;
@@ -31,35 +54,49 @@ bool hasXmlForbiddenCharacter(const QString& text)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::ensureApplication();
-    Fuzz::Input input(data, size);
-    const QDateTime time(QDate(2026, 3, 14), QTime(10, 15));
-    QString page = LogWriter::buildPageHeader(textOf(input.bytes(input.byte()))) + "\r\n";
+    Pieces input(data, size);
+    // Made once: a local time asks the C library for the zone on every construction.
+    static const QDateTime time(QDate(2026, 3, 14), QTime(10, 15));
+    QString page = LogWriter::buildPageHeader(input.text());
+    page.reserve(page.size() + 2 + int(size) * 4);
+    page += QLatin1String("\r\n");
     QStringList lines;
     while (!input.atEnd()) {
         const auto type = QtMsgType(input.byte() % 5);
-        const QString line = LogWriter::plainLine(time, textOf(input.bytes(input.byte())));
+        const QString line = LogWriter::plainLine(time, input.text());
         lines << line;
         page += LogWriter::element(type, line);
     }
-    const QByteArray file = page.toUtf8();
+    page += QLatin1String("</body></html>");
+    QByteArray file = page.toUtf8();
+    file.remove(0, file.indexOf("<?xml"));
 
-    QXmlStreamReader reader(file.mid(file.indexOf("<?xml")) + "</body></html>");
-    QStringList divs;
+    // One reader for the process, cleared for each page: a new one allocates its buffers
+    // afresh, which cost more than reading a short page.
+    static QXmlStreamReader reader;
+    reader.clear();
+    reader.addData(file);
+    // Each <div> is compared with its line as it is read, rather than all kept for the end.
+    int divs = 0;
     while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement &&
-            reader.name() == QLatin1String("div"))
-            divs << reader.readElementText();
+        if (reader.readNext() != QXmlStreamReader::StartElement ||
+            reader.name() != QLatin1String("div"))
+            continue;
+        const QString text = reader.readElementText();
+        if (reader.hasError())
+            break;
+        Fuzz::check(divs < lines.size(), "one <div> per message");
+        const QString& line = lines.at(divs++);
+        // XML reads a CR LF or a lone CR as LF. A line with characters XML forbids shows
+        // them spelled out instead (looked for only when the text differs).
+        QString expected = line;
+        expected.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
+        Fuzz::check(text == expected || hasXmlForbiddenCharacter(line),
+                    "a message shows as its line");
     }
     if (reader.hasError())
         std::fprintf(stderr, "%s\n", qPrintable(reader.errorString()));
     Fuzz::check(!reader.hasError(), "the page stays well-formed");
-    Fuzz::check(divs.size() == lines.size(), "one <div> per message");
-    for (int i = 0; i < lines.size(); ++i) {
-        // XML reads a CR LF or a lone CR as LF.
-        QString expected = lines.at(i);
-        expected.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace('\r', '\n');
-        if (!hasXmlForbiddenCharacter(lines.at(i)))
-            Fuzz::check(divs.at(i) == expected, "a message shows as its line");
-    }
+    Fuzz::check(divs == lines.size(), "one <div> per message");
     return 0;
 }

@@ -104,6 +104,8 @@ private slots:
     void newHourStartsNewFile();
     void classLetterPerKind_data();
     void classLetterPerKind();
+    void lineShowsTheTimeOfItsMessage_data();
+    void lineShowsTheTimeOfItsMessage();
     void markupIsEscapedInFileButPlainInMirror();
     void forbiddenCharactersShowAsEscapes_data();
     void forbiddenCharactersShowAsEscapes();
@@ -216,6 +218,26 @@ void tst_LogWriter::classLetterPerKind()
     QCOMPARE(readFile(fileAt(QStringLiteral("2026-03-14 10:15:00"))),
              header() + "<div class=\"" + letter.toLatin1() +
                  "\">2026-03-14 10:15:00 kind</div>\r\n");
+}
+
+void tst_LogWriter::lineShowsTheTimeOfItsMessage_data()
+{
+    QTest::addColumn<QStringList>("times");
+    QTest::newRow("next second") << QStringList{"2026-03-14 10:15:00", "2026-03-14 10:15:01"};
+    QTest::newRow("same time next day")
+        << QStringList{"2026-03-14 10:15:00", "2026-03-15 10:15:00", "2026-03-14 10:15:00"};
+    QTest::newRow("next hour") << QStringList{"2026-03-14 10:15:00", "2026-03-14 11:15:00"};
+    QTest::newRow("same second") << QStringList{"2026-03-14 10:15:00", "2026-03-14 10:15:00"};
+}
+
+void tst_LogWriter::lineShowsTheTimeOfItsMessage()
+{
+    QFETCH(QStringList, times);
+    for (const QString& time : qAsConst(times))
+        QCOMPARE(LogWriter::plainLine(at(time), QStringLiteral("message")), time + " message");
+    // Within a second the time shows as the second's.
+    const QDateTime later = at(times.last()).addMSecs(999);
+    QCOMPARE(LogWriter::plainLine(later, QStringLiteral("message")), times.last() + " message");
 }
 
 void tst_LogWriter::markupIsEscapedInFileButPlainInMirror()
