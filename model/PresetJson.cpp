@@ -3,11 +3,11 @@
 #include "model/ConfigImageLayout.h"
 #include "model/SettingNames.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSet>
 #include <QVector>
 #include <cmath>
 
@@ -20,60 +20,6 @@ const QString Separator = QStringLiteral(" / ");
 const QString NoteNameSuffix = QStringLiteral(" name");
 constexpr int MaxShownValueLength = 40;
 
-// ---- Writing --------------------------------------------------------------------------------
-
-/// One key of the document; QJsonObject sorts its keys, which would put "pad 10" before
-/// "pad 2", so the document is written from this tree in the table's order.
-struct Node
-{
-    QString key;
-    QJsonValue value;
-    QVector<Node> children;
-};
-
-Node& childNamed(Node& parent, const QString& key)
-{
-    for (Node& child : parent.children) {
-        if (child.key == key)
-            return child;
-    }
-    parent.children.append(Node{key, QJsonValue(), {}});
-    return parent.children.last();
-}
-
-QJsonValue jsonValue(const Setting& setting, int value)
-{
-    switch (setting.display) {
-    case Display::OnOff:
-        if (value == 0 || value == 1)
-            return value == 1;
-        break;
-    case Display::Colour:
-        return SettingNames::colourText(value);
-    case Display::Choice:
-        if (setting.accepts(value))
-            return setting.choices.at(value);
-        break;
-    case Display::Number:
-    case Display::Note:
-        break;
-    }
-    // A value outside the labels is kept as its number; reading it back refuses it by name.
-    return value;
-}
-
-void addSetting(Node& root, const Setting& setting, int value)
-{
-    const QStringList path = setting.path();
-    Node* group = &root;
-    for (int i = 0; i + 1 < path.size(); ++i)
-        group = &childNamed(*group, path.at(i));
-    group->children.append(Node{setting.field, jsonValue(setting, value), {}});
-    if (setting.display == Display::Note)
-        group->children.append(
-            Node{setting.field + NoteNameSuffix, SettingNames::noteName(value), {}});
-}
-
 /// A scalar in JSON notation, with Qt's escaping.
 QByteArray scalarText(const QJsonValue& value)
 {
@@ -81,33 +27,221 @@ QByteArray scalarText(const QJsonValue& value)
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
-void writeNode(QByteArray& out, const Node& node, int depth)
+// ---- The shape of every document ------------------------------------------------------------
+
+/// What a name in a document ("bank A", "bank A / pad 1 / note") stands for.
+struct Entry
 {
-    if (node.children.isEmpty()) {
-        out += scalarText(node.value);
+    enum Kind
+    {
+        SettingKey,
+        GroupKey,
+        NoteNameKey
+    };
+    Kind kind = SettingKey;
+    /// Into SettingNames::all() for a setting or the name beside a note, else into the groups.
+    int index = 0;
+};
+
+/// One key of a written document: a group of keys, or one setting's value (or the name
+/// beside a note). QJsonObject sorts its keys, which would put "pad 10" before "pad 2", so
+/// the document is written from this tree in the table's order.
+struct ShapeNode
+{
+    QString key;
+    /// The key in JSON notation, with Qt's escaping.
+    QByteArray keyText;
+    int setting = -1;
+    bool noteName = false;
+    /// The value of a key that is the same in every document (the format version).
+    QByteArray fixedValue;
+    QVector<ShapeNode> children;
+};
+
+/// Everything about the document that is the same for every preset, worked out once: the
+/// tree it is written from, the groups, and what each name of a group or a setting means.
+/// Every document is read and written against the whole table, so working these out for
+/// each document cost more than the document itself.
+struct Shape
+{
+    ShapeNode root;
+    QStringList groupNames;
+    /// Every name a document may hold, for a key at the top.
+    QHash<QString, Entry> byName;
+    /// For each group, the names below it by what follows "<group> / ": a key inside a group
+    /// names the group's name, " / " and the key.
+    QVector<QHash<QString, Entry>> inGroup;
+    /// For each setting, its groups from the outermost in.
+    QVector<QVector<int>> groupsOf;
+    /// For each setting, each label in JSON notation (choices only).
+    QVector<QVector<QByteArray>> labelTexts;
+    /// The name of each note 0 to 127 in JSON notation.
+    QVector<QByteArray> noteNameTexts;
+};
+
+ShapeNode& childNamed(ShapeNode& parent, const QString& key)
+{
+    for (ShapeNode& child : parent.children) {
+        if (child.key == key)
+            return child;
+    }
+    parent.children.append(ShapeNode{key, scalarText(key), -1, false, {}, {}});
+    return parent.children.last();
+}
+
+void addToTree(ShapeNode& root, const Setting& setting, int index)
+{
+    const QStringList path = setting.path();
+    ShapeNode* group = &root;
+    for (int i = 0; i + 1 < path.size(); ++i)
+        group = &childNamed(*group, path.at(i));
+    group->children.append(
+        ShapeNode{setting.field, scalarText(setting.field), index, false, {}, {}});
+    if (setting.display == Display::Note) {
+        const QString key = setting.field + NoteNameSuffix;
+        group->children.append(ShapeNode{key, scalarText(key), index, true, {}, {}});
+    }
+}
+
+/// Every name a document may hold; a setting's name wins over a group's, and a group's over
+/// the name beside a note.
+void addNames(Shape& shape)
+{
+    const QVector<Setting>& all = SettingNames::all();
+    QHash<QString, int> groupIndex;
+    shape.groupsOf.resize(all.size());
+    for (int i = 0; i < all.size(); ++i) {
+        const QStringList path = all.at(i).path();
+        for (int parts = 1; parts < path.size(); ++parts) {
+            const QString name = path.mid(0, parts).join(Separator);
+            if (!groupIndex.contains(name)) {
+                groupIndex.insert(name, shape.groupNames.size());
+                shape.groupNames << name;
+            }
+            shape.groupsOf[i] << groupIndex.value(name);
+        }
+    }
+    for (int i = 0; i < all.size(); ++i)
+        shape.byName.insert(all.at(i).name, Entry{Entry::SettingKey, i});
+    for (auto it = groupIndex.constBegin(); it != groupIndex.constEnd(); ++it) {
+        if (!shape.byName.contains(it.key()))
+            shape.byName.insert(it.key(), Entry{Entry::GroupKey, it.value()});
+    }
+    for (int i = 0; i < all.size(); ++i) {
+        const QString name = all.at(i).name + NoteNameSuffix;
+        if (all.at(i).display == Display::Note && !shape.byName.contains(name))
+            shape.byName.insert(name, Entry{Entry::NoteNameKey, i});
+    }
+
+    // What a key inside a group names: the group's name, " / " and the key.
+    shape.inGroup.resize(shape.groupNames.size());
+    for (auto it = shape.byName.constBegin(); it != shape.byName.constEnd(); ++it) {
+        const QStringList path = it.key().split(Separator);
+        for (int parts = 1; parts < path.size(); ++parts) {
+            const auto group = groupIndex.constFind(path.mid(0, parts).join(Separator));
+            if (group != groupIndex.constEnd())
+                shape.inGroup[group.value()].insert(path.mid(parts).join(Separator), it.value());
+        }
+    }
+}
+
+void addValueTexts(Shape& shape)
+{
+    for (const Setting& setting : SettingNames::all()) {
+        QVector<QByteArray> labels;
+        for (const QString& label : setting.choices)
+            labels << scalarText(label);
+        shape.labelTexts << labels;
+    }
+    for (int note = 0; note < 128; ++note)
+        shape.noteNameTexts << scalarText(SettingNames::noteName(note));
+}
+
+const Shape& shape()
+{
+    static const Shape value = [] {
+        Shape built;
+        const QString version = PresetJson::formatVersionKey();
+        built.root.children.append(ShapeNode{
+            version, scalarText(version), -1, false, scalarText(PresetJson::FormatVersion), {}});
+        for (int i = 0; i < SettingNames::all().size(); ++i)
+            addToTree(built.root, SettingNames::all().at(i), i);
+        addNames(built);
+        addValueTexts(built);
+        return built;
+    }();
+    return value;
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+/// A setting's value in JSON notation: a value outside the labels is kept as its number;
+/// reading it back refuses it by name.
+QByteArray valueText(int index, int value)
+{
+    const Setting& setting = SettingNames::all().at(index);
+    switch (setting.display) {
+    case Display::OnOff:
+        if (value == 0 || value == 1)
+            return value == 1 ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+        break;
+    case Display::Colour:
+        // Only '#' and hex digits, which JSON writes as they are.
+        return '"' + SettingNames::colourText(value).toLatin1() + '"';
+    case Display::Choice:
+        if (setting.accepts(value))
+            return shape().labelTexts.at(index).at(value);
+        break;
+    case Display::Number:
+    case Display::Note:
+        break;
+    }
+    return QByteArray::number(value);
+}
+
+QByteArray noteNameText(int note)
+{
+    const QVector<QByteArray>& texts = shape().noteNameTexts;
+    return note >= 0 && note < texts.size() ? texts.at(note)
+                                            : scalarText(SettingNames::noteName(note));
+}
+
+void writeNode(QByteArray& out, const ShapeNode& node, int depth, const QByteArray& image)
+{
+    if (node.children.isEmpty() && node.setting < 0) {
+        out += node.fixedValue;
+        return;
+    }
+    if (node.setting >= 0) {
+        const int value = SettingNames::read(image, SettingNames::all().at(node.setting));
+        out += node.noteName ? noteNameText(value) : valueText(node.setting, value);
         return;
     }
     const QByteArray indent(4 * (depth + 1), ' ');
     out += "{\n";
     for (int i = 0; i < node.children.size(); ++i) {
-        const Node& child = node.children.at(i);
-        out += indent + scalarText(child.key) + ": ";
-        writeNode(out, child, depth + 1);
+        const ShapeNode& child = node.children.at(i);
+        out += indent;
+        out += child.keyText;
+        out += ": ";
+        writeNode(out, child, depth + 1, image);
         out += i + 1 < node.children.size() ? ",\n" : "\n";
     }
     out += QByteArray(4 * depth, ' ') + "}";
 }
 
-/// What a document cannot carry: bytes that no write of the value gives back.
-bool representable(const QByteArray& image, const Setting& setting)
+/// What a document cannot carry: bytes that no write of the value gives back. `rewritten`
+/// is a copy of the image, used to try the write and set back afterwards.
+bool representable(const QByteArray& image, QByteArray& rewritten, const Setting& setting)
 {
-    QByteArray rewritten = image;
     SettingNames::write(rewritten, setting, SettingNames::read(image, setting));
+    bool same = true;
     for (int byte = setting.offset; byte < setting.offset + setting.size; ++byte) {
         if (uchar(image.at(byte)) > 0x7F || rewritten.at(byte) != image.at(byte))
-            return false;
+            same = false;
+        rewritten[byte] = image.at(byte);
     }
-    return true;
+    return same;
 }
 
 // ---- Reading --------------------------------------------------------------------------------
@@ -118,29 +252,6 @@ QString shownValue(const QJsonValue& value)
     if (text.size() > MaxShownValueLength)
         text = text.left(MaxShownValueLength) + QStringLiteral("...");
     return text;
-}
-
-/// Every name that stands for a group of settings ("bank A", "bank A / pad 1").
-const QSet<QString>& groupNames()
-{
-    static const QSet<QString> groups = [] {
-        QSet<QString> names;
-        for (const Setting& setting : SettingNames::all()) {
-            const QStringList path = setting.path();
-            for (int parts = 1; parts < path.size(); ++parts)
-                names.insert(path.mid(0, parts).join(Separator));
-        }
-        return names;
-    }();
-    return groups;
-}
-
-bool isNoteNameKey(const QString& name)
-{
-    if (!name.endsWith(NoteNameSuffix))
-        return false;
-    const Setting* note = SettingNames::find(name.chopped(NoteNameSuffix.size()));
-    return note && note->display == Display::Note;
 }
 
 const QRegularExpression& colourPattern()
@@ -156,57 +267,93 @@ public:
     QByteArray image = QByteArray(ConfigImageLayout::ImageSize, '\0');
     QStringList errors;
 
-    void readGroup(const QJsonObject& object, const QString& prefix)
+    DocumentReader()
+        : m_settingSeen(SettingNames::all().size(), false),
+          m_groupSeen(shape().groupNames.size(), false),
+          m_groupRefused(shape().groupNames.size(), false)
     {
+    }
+
+    /// Reads the keys of the document's top (`group` -1) or of one group.
+    void readGroup(const QJsonObject& object, int group)
+    {
+        const Shape& names = shape();
+        const QHash<QString, Entry>& keys = group < 0 ? names.byName : names.inGroup.at(group);
         for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
-            if (prefix.isEmpty() && it.key() == PresetJson::formatVersionKey())
+            const QString key = it.key();
+            if (group < 0 && key == PresetJson::formatVersionKey())
                 continue;
-            const QString name = prefix.isEmpty() ? it.key() : prefix + Separator + it.key();
-            m_seen.insert(name);
-            if (const Setting* setting = SettingNames::find(name))
-                readSetting(*setting, it.value());
-            else if (groupNames().contains(name))
-                readSubgroup(name, it.value());
-            else if (!isNoteNameKey(name))
+            const auto entry = keys.constFind(key);
+            if (entry == keys.constEnd()) {
+                const QString name = group < 0 ? key : names.groupNames.at(group) + Separator + key;
                 errors << QStringLiteral("%1: unknown key").arg(name);
+                continue;
+            }
+            switch (entry->kind) {
+            case Entry::SettingKey:
+                m_settingsSeen += m_settingSeen.at(entry->index) ? 0 : 1;
+                m_settingSeen[entry->index] = true;
+                readSetting(SettingNames::all().at(entry->index), it.value());
+                break;
+            case Entry::GroupKey:
+                m_groupsSeen += m_groupSeen.at(entry->index) ? 0 : 1;
+                m_groupSeen[entry->index] = true;
+                readSubgroup(entry->index, it.value());
+                break;
+            case Entry::NoteNameKey:
+                break;
+            }
         }
     }
 
     /// One line per setting that the document lacks, or per group when it lacks all of it.
     void reportMissing()
     {
-        QStringList reported;
-        for (const Setting& setting : SettingNames::all()) {
-            const QStringList path = setting.path();
-            for (int parts = 1; parts <= path.size(); ++parts) {
-                const QString name = path.mid(0, parts).join(Separator);
-                if (m_refusedGroups.contains(name))
-                    break;
-                if (m_seen.contains(name))
-                    continue;
-                if (!reported.contains(name))
-                    reported << name;
-                break;
+        const Shape& names = shape();
+        const QVector<Setting>& all = SettingNames::all();
+        // The usual document: every group and every setting there.
+        if (m_settingsSeen == all.size() && m_groupsSeen == names.groupNames.size())
+            return;
+        QVector<bool> groupReported(names.groupNames.size(), false);
+        for (int i = 0; i < all.size(); ++i) {
+            if (const int group = firstMissingGroup(i); group >= 0) {
+                if (!groupReported.at(group))
+                    errors << QStringLiteral("%1: missing").arg(names.groupNames.at(group));
+                groupReported[group] = true;
+            } else if (group == MissingSetting) {
+                errors << QStringLiteral("%1: missing (allowed: %2)")
+                              .arg(all.at(i).name, all.at(i).rangeText());
             }
-        }
-        for (const QString& name : qAsConst(reported)) {
-            const Setting* setting = SettingNames::find(name);
-            errors << (setting ? QStringLiteral("%1: missing (allowed: %2)")
-                                     .arg(name, setting->rangeText())
-                               : QStringLiteral("%1: missing").arg(name));
         }
     }
 
 private:
-    void readSubgroup(const QString& name, const QJsonValue& value)
+    static constexpr int NothingMissing = -1;
+    static constexpr int MissingSetting = -2;
+
+    /// The outermost group of the setting that the document lacks, MissingSetting when it
+    /// has the groups but not the setting, NothingMissing when it has the setting or refused
+    /// one of its groups already.
+    int firstMissingGroup(int setting) const
+    {
+        for (const int group : shape().groupsOf.at(setting)) {
+            if (m_groupRefused.at(group))
+                return NothingMissing;
+            if (!m_groupSeen.at(group))
+                return group;
+        }
+        return m_settingSeen.at(setting) ? NothingMissing : MissingSetting;
+    }
+
+    void readSubgroup(int group, const QJsonValue& value)
     {
         if (!value.isObject()) {
             errors << QStringLiteral("%1: %2 is not an object of settings")
-                          .arg(name, shownValue(value));
-            m_refusedGroups.insert(name);
+                          .arg(shape().groupNames.at(group), shownValue(value));
+            m_groupRefused[group] = true;
             return;
         }
-        readGroup(value.toObject(), name);
+        readGroup(value.toObject(), group);
     }
 
     void readSetting(const Setting& setting, const QJsonValue& value)
@@ -273,9 +420,12 @@ private:
         return false;
     }
 
-    QSet<QString> m_seen;
+    QVector<bool> m_settingSeen;
+    QVector<bool> m_groupSeen;
+    int m_settingsSeen = 0;
+    int m_groupsSeen = 0;
     // Their settings are not reported missing as well.
-    QSet<QString> m_refusedGroups;
+    QVector<bool> m_groupRefused;
 };
 
 QString versionProblem(const QJsonObject& root)
@@ -302,10 +452,9 @@ QString PresetJson::formatVersionKey()
 QByteArray PresetJson::toJson(const QByteArray& image, QString* error)
 {
     Q_ASSERT(image.size() == ConfigImageLayout::ImageSize);
-    Node root;
-    root.children.append(Node{formatVersionKey(), FormatVersion, {}});
+    QByteArray rewritten = image;
     for (const Setting& setting : SettingNames::all()) {
-        if (!representable(image, setting)) {
+        if (!representable(image, rewritten, setting)) {
             if (error)
                 *error = QStringLiteral("%1: the bytes at %2 (%3) are no preset's")
                              .arg(setting.name)
@@ -314,10 +463,10 @@ QByteArray PresetJson::toJson(const QByteArray& image, QString* error)
                                  image.mid(setting.offset, setting.size).toHex(' ')));
             return QByteArray();
         }
-        addSetting(root, setting, SettingNames::read(image, setting));
     }
     QByteArray out;
-    writeNode(out, root, 0);
+    out.reserve(20000);
+    writeNode(out, shape().root, 0, image);
     return out + '\n';
 }
 
@@ -336,7 +485,7 @@ bool PresetJson::fromJson(const QByteArray& json, QByteArray* image, QStringList
         faults << problem;
     } else {
         DocumentReader reader;
-        reader.readGroup(document.object(), QString());
+        reader.readGroup(document.object(), -1);
         reader.reportMissing();
         faults = reader.errors;
         if (faults.isEmpty() && image)

@@ -75,6 +75,7 @@ inline void addRows()
     row("bank not an object", {"bank C"}, QJsonArray{1, 2}, {"bank C: [1,2] is not an object"});
     row("setting missing", {"bank D", "fader 4", "button R", "mode"}, QJsonValue::Undefined,
         {"bank D / fader 4 / button R / mode: missing", "one of \"momentary\", \"toggle\""});
+    row("pad missing", {"bank B", "pad 3"}, QJsonValue::Undefined, {"bank B / pad 3: missing"});
     row("no format version", {"formatVersion"}, QJsonValue::Undefined,
         {"formatVersion: missing", "allowed: 1"});
     row("later format version", {"formatVersion"}, 2, {"formatVersion: 2", "allowed: 1"});
