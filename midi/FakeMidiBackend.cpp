@@ -35,16 +35,21 @@ public:
     }
     bool send(const unsigned char* data, std::size_t length) override
     {
+        const QByteArray sent(reinterpret_cast<const char*>(data), int(length));
         QByteArray answer;
+        std::function<void(const QByteArray&)> onSend;
         {
             std::lock_guard<std::mutex> lock(m_backend.m_mutex);
             if (m_backend.m_sendFails)
                 return false;
-            m_backend.m_sent.append(QByteArray(reinterpret_cast<const char*>(data), int(length)));
+            m_backend.m_sent.append(sent);
             answer = m_backend.m_answerOnSend;
+            onSend = m_backend.m_onSend;
         }
         if (!answer.isEmpty())
             m_backend.deliver(answer);
+        if (onSend)
+            onSend(sent);
         return true;
     }
 
@@ -112,10 +117,17 @@ void FakeMidiBackend::setAnswerOnSend(const QByteArray& answer)
     m_answerOnSend = answer;
 }
 
+void FakeMidiBackend::setOnSend(std::function<void(const QByteArray& sent)> onSend)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_onSend = std::move(onSend);
+}
+
 void FakeMidiBackend::deliver(const QByteArray& message)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_driverBuffer.assign(message.cbegin(), message.cend());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(message.constData());
+    m_driverBuffer.assign(bytes, bytes + message.size());
     for (const FakeInput* input : qAsConst(m_inputs))
         input->receive(m_driverBuffer);
 }

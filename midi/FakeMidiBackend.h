@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     /// Has every later send deliver `answer` to the open inputs before it returns, as a
     /// controller whose answer is back before the write call is (none when empty).
     void setAnswerOnSend(const QByteArray& answer);
+    /// Has every later send call `onSend` with the message written, after it is recorded and
+    /// before the send returns, so that a test may deliver() answers of its choice then
+    /// (none when empty).
+    void setOnSend(std::function<void(const QByteArray& sent)> onSend);
 
     /// Hands a message to every open input, on the calling thread, from the driver buffer.
     void deliver(const QByteArray& message);
@@ -68,6 +73,7 @@ private:
     bool m_openFails = false;
     bool m_sendFails = false;
     QByteArray m_answerOnSend;
+    std::function<void(const QByteArray& sent)> m_onSend;
     QList<FakeInput*> m_inputs;
     int m_openOutputs = 0;
     QList<QByteArray> m_sent;

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QString>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -63,14 +64,13 @@ private:
     size_t m_position = 0;
 };
 
-/// True when no byte between the first and the last is 80 to FF.
+/// True when no byte between the first and the last is 80 to FF. Asked of Qt's ASCII scan: a
+/// loop here over every byte of every 1008-byte write, traced by the fuzzer, cost more than
+/// the write.
 inline bool bodyIsSevenBit(const QByteArray& message)
 {
-    for (int i = 1; i + 1 < message.size(); ++i) {
-        if (quint8(message.at(i)) & 0x80)
-            return false;
-    }
-    return true;
+    return message.size() <= 2 ||
+           QtPrivate::isAscii(QLatin1String(message.constData() + 1, message.size() - 2));
 }
 
 } // namespace Fuzz

@@ -137,14 +137,6 @@ void checkReply(DeviceExchange& exchange, DataManagement& model, Expected& expec
     serials.clear();
 }
 
-// True when no byte between the first and the last is 80 to FF, asked of Qt's ASCII scan: a
-// loop of the target's own over every byte of every write would cost more than the write.
-bool bodyIsSevenBit(const QByteArray& message)
-{
-    return message.size() <= 2 ||
-           QtPrivate::isAscii(QLatin1String(message.constData() + 1, message.size() - 2));
-}
-
 // Requests of one kind, and writes of an unchanged image, are the same message again: each
 // message is checked once.
 void checkSentMessages(const QList<QByteArray>& sent)
@@ -156,7 +148,7 @@ void checkSentMessages(const QList<QByteArray>& sent)
         };
         if (std::any_of(checked.cbegin(), checked.cend(), same))
             continue;
-        Fuzz::check(bodyIsSevenBit(message), "nothing goes out with a status byte inside");
+        Fuzz::check(Fuzz::bodyIsSevenBit(message), "nothing goes out with a status byte inside");
         checked.push_back(&message);
     }
 }
