@@ -2,10 +2,10 @@
 // it was, or gives an image that goes to the controller as a sound write and exports to a
 // document that imports to the same bytes.
 //
-// An input is either the document itself, or (first byte 01) edits to the document of the
-// default preset: short inputs that reach what a whole document reaches (every setting
-// there, values of every kind, keys renamed or gone, text broken in the middle), where
-// mutating 15 KB of text mostly breaks the syntax.
+// An input is either the document itself, or (first byte 01) a scope and edits to the
+// document of the default preset: short inputs that reach what a whole document reaches
+// (every setting there, values of every kind, keys renamed or gone, text broken in the
+// middle), where mutating 15 KB of text mostly breaks the syntax.
 
 #include "FuzzSupport.h"
 #include "midi/SysExMessages.h"
@@ -30,6 +30,8 @@ struct Key
     int valueEnd = 0;
     int cutStart = 0;
     int cutEnd = 0;
+    /// A key of the document's top ("velocity", "bank A").
+    bool top = false;
 };
 
 struct BaseDocument
@@ -63,6 +65,7 @@ QVector<Key> keysOf(const QByteArray& text)
             key.valueEnd = end;
             key.cutStart = lineStart;
             key.cutEnd = lineEnd;
+            key.top = open.size() == 1;
             open.last() << keys.size();
             keys << key;
             if (text.at(end - 1) == '{')
@@ -209,17 +212,41 @@ int reach(const Edit& edit)
 
 /// The default document with the input's edits; an edit that overlaps an earlier one is
 /// left out.
+void addUnlessOverlapping(QVector<Edit>& edits, const Edit& edit)
+{
+    const bool overlaps = std::any_of(edits.begin(), edits.end(), [&edit](const Edit& other) {
+        return edit.start < reach(other) && other.start < reach(edit);
+    });
+    if (!overlaps)
+        edits << edit;
+}
+
+/// Scope 0 keeps the whole document; any other keeps the format version and one key of the
+/// top (a bank, "velocity", ...): a short document, read quickly, that is refused for what
+/// it lacks but reads that key's settings as a whole document does.
+void addScope(QVector<Edit>& edits, uint8_t scope)
+{
+    if (scope == 0)
+        return;
+    const QVector<Key>& keys = baseDocument().keys;
+    QVector<int> tops;
+    for (int i = 1; i < keys.size(); ++i) {
+        if (keys.at(i).top)
+            tops << i;
+    }
+    const int kept = tops.at((scope - 1) % tops.size());
+    for (const int top : qAsConst(tops)) {
+        if (top != kept)
+            addUnlessOverlapping(edits, {keys.at(top).cutStart, keys.at(top).cutEnd, {}});
+    }
+}
+
 QByteArray editedDocument(Fuzz::Input& input)
 {
     QVector<Edit> edits;
-    while (!input.atEnd()) {
-        const Edit edit = nextEdit(input);
-        const bool overlaps = std::any_of(edits.begin(), edits.end(), [&edit](const Edit& other) {
-            return edit.start < reach(other) && other.start < reach(edit);
-        });
-        if (!overlaps)
-            edits << edit;
-    }
+    addScope(edits, input.byte());
+    while (!input.atEnd())
+        addUnlessOverlapping(edits, nextEdit(input));
     std::sort(edits.begin(), edits.end(),
               [](const Edit& a, const Edit& b) { return a.start < b.start; });
     const QByteArray& text = baseDocument().text;
