@@ -29,9 +29,9 @@ enum Operation
 };
 
 // Operations an input takes at most; the rest of it is not read.
-const int kMaxOperations = 4;
+const int kMaxOperations = 3;
 // Messages before a request and while it waits, each at most.
-const int kMaxMessages = 4;
+const int kMaxMessages = 3;
 // A read that waits at all waits this long at most; its answer always comes before.
 const int kWaitingTimeoutMs = 100;
 
