@@ -9,31 +9,12 @@
 #include "sim/SimImage.h"
 #include "sim/SysexAssembler.h"
 
-#include <cstring>
-
 namespace {
-
-// Eight bytes at a time: a long reply runs to ten thousand bytes, and every reply is checked.
-bool bodyIsSevenBit(const QByteArray& message)
-{
-    const char* body = message.constData() + 1;
-    const size_t length = size_t(message.size()) - 2;
-    quint64 highBits = 0;
-    size_t i = 0;
-    for (; i + sizeof highBits <= length; i += sizeof highBits) {
-        quint64 word;
-        std::memcpy(&word, body + i, sizeof word);
-        highBits |= word;
-    }
-    for (; i < length; ++i)
-        highBits |= quint8(body[i]);
-    return (highBits & 0x8080808080808080u) == 0;
-}
 
 bool isWholeSysex(const QByteArray& message)
 {
     return message.size() >= 2 && quint8(message.front()) == 0xF0 &&
-           quint8(message.back()) == 0xF7 && bodyIsSevenBit(message);
+           quint8(message.back()) == 0xF7 && Fuzz::bodyIsSevenBit(message);
 }
 
 void checkReaction(SimController& controller, const QByteArray& message)
