@@ -115,6 +115,16 @@ void ControllerSession::close()
 bool ControllerSession::writeConfiguration(const QByteArray& image, QString* error)
 {
     const QByteArray message = SysExMessages::configurationWrite(image);
+    // A status byte would end the message early: the controller would drop the write, and
+    // the command would still report success.
+    const int statusOffset = SysExMessages::firstStatusByteInBody(message);
+    if (statusOffset >= 0) {
+        setError(error, QStringLiteral("the configuration holds the status byte %1 at offset "
+                                       "%2; it was not written")
+                            .arg(quint8(message.at(statusOffset)), 2, 16, QLatin1Char('0'))
+                            .arg(statusOffset));
+        return false;
+    }
     if (!m_midiOut.sendLong(message.constData(), message.size())) {
         setError(error, QStringLiteral("the configuration could not be written to the MIDI "
                                        "output"));

@@ -256,7 +256,9 @@ QString shownValue(const QJsonValue& value)
 
 const QRegularExpression& colourPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("^#[0-9a-fA-F]{6}$"));
+    // Anchored as a whole: "$" alone would also accept a line break after the digits.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("#[0-9a-fA-F]{6}")));
     return pattern;
 }
 

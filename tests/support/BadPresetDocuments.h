@@ -68,6 +68,8 @@ inline void addRows()
         {"sequencer / rec marquee: 1 is not true or false", "true or false"});
     row("colour by name", {"bank C", "pad 2", "colour"}, "red",
         {"bank C / pad 2 / colour: \"red\" is not a colour", "\"#rrggbb\""});
+    row("colour with a line break", {"bank C", "pad 2", "colour"}, "#b40000\n",
+        {"bank C / pad 2 / colour:", "is not a colour"});
     row("unknown pad", {"bank A", "pad 17"}, QJsonObject(), {"bank A / pad 17: unknown key"});
     row("unknown field", {"transport", "stop", "velocity"}, 3,
         {"transport / stop / velocity: unknown key"});

@@ -47,6 +47,7 @@ private slots:
     void identityIsVersionAndSerial();
     void identityWithoutSerial();
     void writeIsTheStampedImage();
+    void imageWithAStatusByteIsNotWritten();
 
 private:
     /// Delivers the messages one after the other once the session waits.
@@ -185,6 +186,18 @@ void tst_ControllerSession::writeIsTheStampedImage()
     m_backend.setSendFails(true);
     QVERIFY(!session.writeConfiguration(image, &error));
     m_backend.setSendFails(false);
+}
+
+void tst_ControllerSession::imageWithAStatusByteIsNotWritten()
+{
+    ControllerSession session(m_backend);
+    QString error;
+    QVERIFY(session.open(onlyController(), &error));
+    QByteArray image(1008, 0x05);
+    image[500] = char(0xF7);
+    QVERIFY(!session.writeConfiguration(image, &error));
+    QVERIFY2(error.contains("status byte f7 at offset 500"), qPrintable(error));
+    QVERIFY(m_backend.sentMessages().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_ControllerSession)
