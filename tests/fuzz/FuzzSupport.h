@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QString>
 #include <cstdint>
 #include <cstdio>
@@ -13,7 +14,9 @@
 
 namespace Fuzz {
 
-/// Made on first use; diagnostics are dropped, formatting them would dominate each run.
+/// Made on first use; diagnostics are dropped, formatting them would dominate each run. The
+/// logging rules turn the default category off too, so that code which asks it before it
+/// formats a line skips the formatting.
 inline void ensureApplication()
 {
     static int argc = 1;
@@ -21,6 +24,8 @@ inline void ensureApplication()
     static char* argv[] = {name, nullptr};
     static QCoreApplication* application = [] {
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("default.debug=false\ndefault.info=false\ndefault.warning=false"));
         return new QCoreApplication(argc, argv);
     }();
     (void)application;

@@ -14,7 +14,6 @@
 #include "midi/FakeMidiBackend.h"
 #include "midi/SysExMessages.h"
 
-#include <QLoggingCategory>
 #include <algorithm>
 #include <vector>
 
@@ -270,13 +269,6 @@ void runOperation(Fuzz::Input& input, QByteArray* lastImage)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::ensureApplication();
-    // The handler drops every line; with these rules none is formatted where the code asks.
-    static const bool quiet = [] {
-        QLoggingCategory::setFilterRules(
-            QStringLiteral("default.debug=false\ndefault.info=false\ndefault.warning=false"));
-        return true;
-    }();
-    (void)quiet;
     session();
     Fuzz::Input input(data, size);
     // A write before any read writes the controller's own image.

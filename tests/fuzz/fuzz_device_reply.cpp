@@ -12,7 +12,6 @@
 #include "midi/SysExQueue.h"
 #include "model/DataManagement.h"
 
-#include <QLoggingCategory>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -158,13 +157,6 @@ void checkSentMessages(const QList<QByteArray>& sent)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Fuzz::ensureApplication();
-    // The handler drops every line; with these rules the exchange does not format them first.
-    static const bool quiet = [] {
-        QLoggingCategory::setFilterRules(
-            QStringLiteral("default.debug=false\ndefault.info=false\ndefault.warning=false"));
-        return true;
-    }();
-    (void)quiet;
     static FakeMidiBackend* const backend = [] {
         auto* made = new FakeMidiBackend;
         made->setInputPorts({DeviceExchange::controllerName() + ":out"});
