@@ -142,13 +142,35 @@ mhz=$(awk -F: '/^cpu MHz/ { printf "%d", $2; exit }' /proc/cpuinfo)
 [ -n "$mhz" ] || mhz=2000
 share() { echo "-fsdev local,id=$1,path=$2,security_model=none${3:+,readonly=on}"
           echo "-device virtio-9p-device,fsdev=$1,mount_tag=$1"; }
-# shellcheck disable=SC2046
-timeout "${QUINTREL_VM_TIMEOUT:-300}" qemu-system-x86_64 -M microvm -accel tcg,thread=multi -m 1024 -smp 4 \
-    -nographic -no-reboot -kernel "$cache/vmlinux" -initrd "$cache/initrd.img" \
+# shellcheck disable=SC2046,SC2207
+guest=(qemu-system-x86_64 -M microvm -accel tcg,thread=multi -m 1024 -smp 4
+    -nographic -no-reboot -kernel "$cache/vmlinux" -initrd "$cache/initrd.img"
     -append "console=ttyS0 quiet loglevel=3 panic=-1 tsc=reliable tsc_early_khz=$((mhz * 1000)) \
-quintrel.src=$root quintrel.build=$build" \
-    $(share hostusr /usr ro) $(share hostetc /etc ro) $(share src "$root" ro) \
-    $(share build "$build") </dev/null | tr -d '\r' || true
+quintrel.src=$root quintrel.build=$build"
+    $(share hostusr /usr ro) $(share hostetc /etc ro) $(share src "$root" ro)
+    $(share build "$build"))
+
+# Now and then a guest hangs early in its boot, silent, until the whole run's time is up. One
+# that has not started within QUINTREL_VM_BOOT_TIMEOUT seconds (default 90; it normally takes
+# a few) is stopped and booted once more.
+boot_limit="${QUINTREL_VM_BOOT_TIMEOUT:-90}"
+for attempt in 1 2; do
+    rm -f "$run/started"
+    timeout "${QUINTREL_VM_TIMEOUT:-300}" "${guest[@]}" </dev/null > >(tr -d '\r') &
+    pid=$!
+    waited=0
+    while [ ! -f "$run/started" ] && kill -0 "$pid" 2>/dev/null && [ "$waited" -lt "$boot_limit" ]; do
+        sleep 1
+        waited=$((waited + 1))
+    done
+    if [ -f "$run/started" ] || ! kill -0 "$pid" 2>/dev/null || [ "$attempt" -eq 2 ]; then
+        wait "$pid" || true
+        break
+    fi
+    echo "vm-test: the guest has not started within $boot_limit s; booting it once more" >&2
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" || true
+done
 
 [ -f "$run/started" ] || skip "the guest did not start (see its output above)"
 if [ ! -f "$run/rc" ]; then
