@@ -11,6 +11,7 @@
 #include "app/MainWindow.h"
 #include "model/DataManagement.h"
 #include "model/SettingNames.h"
+#include "support/SceneItems.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -59,18 +60,6 @@ double percentile(QVector<double> values, double fraction)
     return values.at(std::min(int(values.size() * fraction), int(values.size()) - 1));
 }
 
-// Items a Repeater makes are not QObject children of the scene: walk the item tree.
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    for (QQuickItem* child : root->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 struct Part
 {
     const char* what;
@@ -93,7 +82,8 @@ void printParts(QQuickWindow* window, DataManagement* model, const QByteArray im
                           {"parameter pane", "parameterPane", 0, 1}};
     std::printf("  where it goes (median of one load(), times the count):\n");
     for (const Part& part : parts) {
-        QQuickItem* item = findItem(window->contentItem(), QString::fromLatin1(part.objectName));
+        QQuickItem* item =
+            SceneItems::find(window->contentItem(), QString::fromLatin1(part.objectName));
         for (int step = 0; item && step < part.up; ++step)
             item = item->parentItem();
         if (!item) {
@@ -118,12 +108,6 @@ void printParts(QQuickWindow* window, DataManagement* model, const QByteArray im
     }
 }
 
-QQuickWindow* sceneWindow(MainWindow& mainWindow)
-{
-    const QList<QObject*> roots = mainWindow.engine()->rootObjects();
-    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -142,7 +126,7 @@ int main(int argc, char** argv)
     const int runs = argc >= 2 ? std::max(1, atoi(argv[1])) : 200;
 
     MainWindow mainWindow;
-    QQuickWindow* window = sceneWindow(mainWindow);
+    QQuickWindow* window = SceneItems::window(mainWindow);
     if (!window) {
         std::fprintf(stderr, "no scene window\n");
         return 1;
@@ -156,7 +140,7 @@ int main(int argc, char** argv)
 
     // The banks not shown at start are built after the first frame; the refresh is timed
     // with every page there.
-    QQuickItem* mainPage = findItem(window->contentItem(), QStringLiteral("mainPage"));
+    QQuickItem* mainPage = SceneItems::find(window->contentItem(), QStringLiteral("mainPage"));
     QElapsedTimer building;
     building.start();
     while (mainPage && !mainPage->property("allBanksBuilt").toBool() && building.elapsed() < 10000)

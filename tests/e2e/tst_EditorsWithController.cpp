@@ -9,6 +9,7 @@
 #include "model/DataManagement.h"
 #include "model/PresetFile.h"
 #include "model/SettingNames.h"
+#include "support/SceneItems.h"
 #include "support/SceneWithController.h"
 
 #include <QAccessible>
@@ -74,18 +75,6 @@ QString accessibleName(QQuickItem* item)
 {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
     return face ? face->text(QAccessible::Name) : QString();
-}
-
-// Items a Repeater makes are not QObject children of the scene: walk the item tree.
-QQuickItem* findItem(QQuickItem* root, const QString& objectName)
-{
-    for (QQuickItem* child : root->childItems()) {
-        if (child->objectName() == objectName)
-            return child;
-        if (QQuickItem* found = findItem(child, objectName))
-            return found;
-    }
-    return nullptr;
 }
 
 void collectNamed(QQuickItem* root, const QString& name, QList<QQuickItem*>* found)
@@ -227,7 +216,7 @@ QQuickWindow* tst_EditorsWithController::sceneWindow() const
 
 QQuickItem* tst_EditorsWithController::item(const QString& objectName) const
 {
-    return findItem(sceneWindow()->contentItem(), objectName);
+    return SceneItems::find(sceneWindow()->contentItem(), objectName);
 }
 
 // The control named `name` on the page `pageName`; of equally named ones (the channel box
@@ -518,10 +507,11 @@ void tst_EditorsWithController::changeColour(QQuickItem* swatch, int redComponen
     QTRY_VERIFY(dialog->property("opened").toBool());
     QQuickItem* content = dialog->property("contentItem").value<QQuickItem*>();
     QVERIFY(content);
-    QQuickItem* red = findItem(content, QStringLiteral("redField"));
-    QQuickItem* confirm = findItem(content, QStringLiteral("confirmButton"));
+    QQuickItem* red = SceneItems::find(content, QStringLiteral("redField"));
+    QQuickItem* confirm = SceneItems::find(content, QStringLiteral("confirmButton"));
     QVERIFY(red && confirm);
-    typeInto(findItem(red, QStringLiteral("numberInput")), QString::number(redComponent * 2));
+    typeInto(SceneItems::find(red, QStringLiteral("numberInput")),
+             QString::number(redComponent * 2));
     QTest::mouseClick(sceneWindow(), Qt::LeftButton, {}, centreOf(confirm));
     QTRY_VERIFY(!dialog->property("visible").toBool());
 }

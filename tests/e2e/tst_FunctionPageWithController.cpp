@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "model/ConfigImageLayout.h"
 #include "model/DataManagement.h"
+#include "support/SceneItems.h"
 #include "support/SceneWithController.h"
 
 #include <QQuickItem>
@@ -15,21 +16,6 @@ using Layout = ConfigImageLayout;
 
 const int kPresenceTimeoutMs = 5000;
 const int kChannelByte = 2;
-
-// Items made by a Repeater are no QObject children of the page; the item tree has them all.
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    if (!root)
-        return nullptr;
-    const QList<QQuickItem*> children = root->childItems();
-    for (QQuickItem* child : children) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 QList<int> differingOffsets(const QByteArray& a, const QByteArray& b)
 {
@@ -84,7 +70,7 @@ QQuickWindow* tst_FunctionPageWithController::sceneWindow() const
 
 QQuickItem* tst_FunctionPageWithController::item(QQuickItem* root, const char* name)
 {
-    QQuickItem* found = findItem(root, QString::fromLatin1(name));
+    QQuickItem* found = SceneItems::find(root, QString::fromLatin1(name));
     if (!found)
         qWarning() << "no item" << name;
     return found;

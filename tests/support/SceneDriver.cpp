@@ -1,6 +1,7 @@
 #include "support/SceneDriver.h"
 
 #include "app/MainWindow.h"
+#include "support/SceneItems.h"
 
 #include <QDir>
 #include <QImage>
@@ -11,8 +12,7 @@
 
 QQuickWindow* SceneDriver::window() const
 {
-    const QList<QObject*> roots = m_window.engine()->rootObjects();
-    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+    return SceneItems::window(m_window);
 }
 
 QObject* SceneDriver::object(const QString& name) const

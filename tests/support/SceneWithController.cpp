@@ -3,6 +3,7 @@
 #include "app/AppSettings.h"
 #include "app/MainWindow.h"
 #include "support/EnglishScene.h"
+#include "support/SceneItems.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
@@ -53,8 +54,5 @@ QString SceneWithController::filePath(const QString& name) const
 
 QQuickWindow* SceneWithController::sceneWindow() const
 {
-    if (!m_window)
-        return nullptr;
-    const QList<QObject*> roots = m_window->engine()->rootObjects();
-    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
+    return m_window ? SceneItems::window(*m_window) : nullptr;
 }

@@ -4,6 +4,7 @@
 #include "app/AppSettings.h"
 #include "app/MainWindow.h"
 #include "support/EnglishScene.h"
+#include "support/SceneItems.h"
 
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
@@ -37,24 +38,6 @@ QImage renderedContent(QQuickWindow* window)
     if (!ready.wait(5000))
         return {};
     return result->image();
-}
-
-// Items a Repeater makes are not QObject children of the scene: walk the item tree.
-QQuickItem* findItem(QQuickItem* root, const QString& name)
-{
-    for (QQuickItem* child : root->childItems()) {
-        if (child->objectName() == name)
-            return child;
-        if (QQuickItem* found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-QQuickWindow* sceneWindow(MainWindow& mainWindow)
-{
-    const QList<QObject*> roots = mainWindow.engine()->rootObjects();
-    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
 }
 
 } // namespace
@@ -92,7 +75,7 @@ void tst_MainWindowScene::initTestCase()
     rememberEnglishScene(m_dir.path());
     s_previousHandler = qInstallMessageHandler(collectSceneWarnings);
     m_mainWindow = std::make_unique<MainWindow>();
-    QQuickWindow* window = sceneWindow(*m_mainWindow);
+    QQuickWindow* window = SceneItems::window(*m_mainWindow);
     QVERIFY(window);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QSignalSpy frames(window, &QQuickWindow::frameSwapped);
@@ -113,7 +96,7 @@ void tst_MainWindowScene::sceneLoadsWithoutWarnings()
 
 void tst_MainWindowScene::windowHasDesignSizeTimesScaleFactor()
 {
-    QQuickWindow* window = sceneWindow(*m_mainWindow);
+    QQuickWindow* window = SceneItems::window(*m_mainWindow);
     QCOMPARE(window->title(), QStringLiteral("kalvorDesk2widonw"));
     QVERIFY(window->flags() & Qt::FramelessWindowHint);
     const double factor = m_mainWindow->getScreenScaleFactor();
@@ -128,14 +111,14 @@ void tst_MainWindowScene::windowHasDesignSizeTimesScaleFactor()
 void tst_MainWindowScene::windowCarriesApplicationIcon()
 {
     QVERIFY(!QGuiApplication::windowIcon().isNull());
-    const QIcon icon = sceneWindow(*m_mainWindow)->icon();
+    const QIcon icon = SceneItems::window(*m_mainWindow)->icon();
     QVERIFY(!icon.isNull());
     QCOMPARE(icon.pixmap(QSize(48, 48)).size(), QSize(48, 48));
 }
 
 void tst_MainWindowScene::renderedWindowShowsBackgroundAndMenuBar()
 {
-    QQuickWindow* window = sceneWindow(*m_mainWindow);
+    QQuickWindow* window = SceneItems::window(*m_mainWindow);
     const QImage picture = renderedContent(window);
     QVERIFY(!picture.isNull());
     const double factor = m_mainWindow->getScreenScaleFactor();
@@ -166,7 +149,7 @@ void tst_MainWindowScene::menusOpenWithTheirEntries()
 {
     QFETCH(QString, menu);
     QFETCH(int, entries);
-    QQuickWindow* window = sceneWindow(*m_mainWindow);
+    QQuickWindow* window = SceneItems::window(*m_mainWindow);
     QObject* popup = window->findChild<QObject*>(menu);
     QVERIFY(popup);
     QVERIFY(QMetaObject::invokeMethod(popup, "open"));
@@ -179,7 +162,7 @@ void tst_MainWindowScene::menusOpenWithTheirEntries()
 
 void tst_MainWindowScene::languageMenuOpensFromHelpMenu()
 {
-    QQuickWindow* window = sceneWindow(*m_mainWindow);
+    QQuickWindow* window = SceneItems::window(*m_mainWindow);
     QObject* help = window->findChild<QObject*>(QStringLiteral("helpMenu"));
     QObject* language = window->findChild<QObject*>(QStringLiteral("languageMenu"));
     QVERIFY(help && language);
@@ -205,12 +188,12 @@ void tst_MainWindowScene::languageMenuOpensFromHelpMenu()
 // in the real scene.
 void tst_MainWindowScene::padSwatchOpensColourDialog()
 {
-    QQuickWindow* window = sceneWindow(*m_mainWindow);
-    QQuickItem* page = findItem(window->contentItem(), QStringLiteral("padPage0"));
+    QQuickWindow* window = SceneItems::window(*m_mainWindow);
+    QQuickItem* page = SceneItems::find(window->contentItem(), QStringLiteral("padPage0"));
     QVERIFY(page);
-    QQuickItem* cell = findItem(page, QStringLiteral("padCell0"));
+    QQuickItem* cell = SceneItems::find(page, QStringLiteral("padCell0"));
     QVERIFY(cell);
-    QQuickItem* swatch = findItem(cell, QStringLiteral("swatch"));
+    QQuickItem* swatch = SceneItems::find(cell, QStringLiteral("swatch"));
     QVERIFY(swatch);
     QObject* dialog = window->findChild<QObject*>(QStringLiteral("colorDialog"));
     QVERIFY(dialog);
@@ -221,7 +204,7 @@ void tst_MainWindowScene::padSwatchOpensColourDialog()
     QCOMPARE(dialog->property("currentColor").toString(),
              swatch->property("color").value<QColor>().name());
 
-    QQuickItem* wheel = findItem(window->contentItem(), QStringLiteral("colorWheel"));
+    QQuickItem* wheel = SceneItems::find(window->contentItem(), QStringLiteral("colorWheel"));
     QVERIFY(wheel);
     // 100 design pixels right of the wheel's centre lies red.
     const double scale = wheel->width() / 300;

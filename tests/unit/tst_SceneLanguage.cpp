@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "i18n/LanguageSetting.h"
 #include "i18n/Trans.h"
+#include "support/SceneItems.h"
 
 #include <QFile>
 #include <QQmlContext>
@@ -23,12 +24,6 @@ namespace {
 const QString kEnglish = QStringLiteral("English");
 const QString kChinese = QStringLiteral("简体中文");
 
-QQuickWindow* sceneWindow(MainWindow& mainWindow)
-{
-    const QList<QObject*> roots = mainWindow.engine()->rootObjects();
-    return roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(roots.first());
-}
-
 Trans* transOf(MainWindow& mainWindow)
 {
     return qobject_cast<Trans*>(mainWindow.engine()
@@ -41,7 +36,7 @@ Trans* transOf(MainWindow& mainWindow)
 QString sceneText(MainWindow& mainWindow, const char* objectName, const char* property)
 {
     const QObject* object =
-        sceneWindow(mainWindow)->findChild<QObject*>(QString::fromLatin1(objectName));
+        SceneItems::window(mainWindow)->findChild<QObject*>(QString::fromLatin1(objectName));
     return object ? object->property(property).toString()
                   : QStringLiteral("<no %1>").arg(QLatin1String(objectName));
 }
@@ -97,7 +92,7 @@ void tst_SceneLanguage::startEditor()
 {
     m_mainWindow.reset();
     m_mainWindow = std::make_unique<MainWindow>();
-    QVERIFY(sceneWindow(*m_mainWindow));
+    QVERIFY(SceneItems::window(*m_mainWindow));
     QVERIFY(transOf(*m_mainWindow));
 }
 
@@ -184,7 +179,7 @@ void tst_SceneLanguage::languageMenuChoiceSurvivesRestart()
     QFETCH(QString, label);
     remember(setting);
     startEditor();
-    QObject* entry = sceneWindow(*m_mainWindow)->findChild<QObject*>(action);
+    QObject* entry = SceneItems::window(*m_mainWindow)->findChild<QObject*>(action);
     QVERIFY(entry);
     QVERIFY(QMetaObject::invokeMethod(entry, "trigger"));
     QCOMPARE(transOf(*m_mainWindow)->currentLanguage(), language);
@@ -199,7 +194,7 @@ void tst_SceneLanguage::chineseWindowRendered()
 {
     remember(QStringLiteral("en"));
     startEditor();
-    QQuickWindow* window = sceneWindow(*m_mainWindow);
+    QQuickWindow* window = SceneItems::window(*m_mainWindow);
     QVERIFY(QTest::qWaitForWindowExposed(window));
     transOf(*m_mainWindow)->reTrans(kChinese);
     emit m_mainWindow->showHint(true, false);
@@ -220,7 +215,7 @@ void tst_SceneLanguage::saveScreenshot(const QString& name)
     const QString dir = qEnvironmentVariable("QUINTREL_SCREENSHOT_DIR");
     if (dir.isEmpty())
         return;
-    QQuickWindow* window = sceneWindow(*m_mainWindow);
+    QQuickWindow* window = SceneItems::window(*m_mainWindow);
     const QSharedPointer<QQuickItemGrabResult> result = window->contentItem()->grabToImage();
     QVERIFY(result);
     QSignalSpy ready(result.data(), &QQuickItemGrabResult::ready);
