@@ -7,9 +7,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
 #include <QVector>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <vector>
 
 using Setting = SettingNames::Setting;
 using Display = SettingNames::Display;
@@ -56,6 +58,8 @@ struct ShapeNode
     /// The value of a key that is the same in every document (the format version).
     QByteArray fixedValue;
     QVector<ShapeNode> children;
+    /// Into the groups, for a group of keys.
+    int group = -1;
 };
 
 /// Everything about the document that is the same for every preset, worked out once: the
@@ -71,8 +75,6 @@ struct Shape
     /// For each group, the names below it by what follows "<group> / ": a key inside a group
     /// names the group's name, " / " and the key.
     QVector<QHash<QString, Entry>> inGroup;
-    /// For each setting, its groups from the outermost in.
-    QVector<QVector<int>> groupsOf;
     /// For each setting, each label in JSON notation (choices only).
     QVector<QVector<QByteArray>> labelTexts;
     /// The name of each note 0 to 127 in JSON notation.
@@ -85,7 +87,7 @@ ShapeNode& childNamed(ShapeNode& parent, const QString& key)
         if (child.key == key)
             return child;
     }
-    parent.children.append(ShapeNode{key, scalarText(key), -1, false, {}, {}});
+    parent.children.append(ShapeNode{key, scalarText(key), -1, false, {}, {}, -1});
     return parent.children.last();
 }
 
@@ -96,10 +98,22 @@ void addToTree(ShapeNode& root, const Setting& setting, int index)
     for (int i = 0; i + 1 < path.size(); ++i)
         group = &childNamed(*group, path.at(i));
     group->children.append(
-        ShapeNode{setting.field, scalarText(setting.field), index, false, {}, {}});
+        ShapeNode{setting.field, scalarText(setting.field), index, false, {}, {}, -1});
     if (setting.display == Display::Note) {
         const QString key = setting.field + NoteNameSuffix;
-        group->children.append(ShapeNode{key, scalarText(key), index, true, {}, {}});
+        group->children.append(ShapeNode{key, scalarText(key), index, true, {}, {}, -1});
+    }
+}
+
+/// Gives each group of the tree its index into the groups.
+void numberGroups(ShapeNode& node, const QString& name, const QHash<QString, int>& groupIndex)
+{
+    for (ShapeNode& child : node.children) {
+        if (child.children.isEmpty())
+            continue;
+        const QString childName = name.isEmpty() ? child.key : name + Separator + child.key;
+        child.group = groupIndex.value(childName, -1);
+        numberGroups(child, childName, groupIndex);
     }
 }
 
@@ -109,7 +123,6 @@ void addNames(Shape& shape)
 {
     const QVector<Setting>& all = SettingNames::all();
     QHash<QString, int> groupIndex;
-    shape.groupsOf.resize(all.size());
     for (int i = 0; i < all.size(); ++i) {
         const QStringList path = all.at(i).path();
         for (int parts = 1; parts < path.size(); ++parts) {
@@ -118,9 +131,9 @@ void addNames(Shape& shape)
                 groupIndex.insert(name, shape.groupNames.size());
                 shape.groupNames << name;
             }
-            shape.groupsOf[i] << groupIndex.value(name);
         }
     }
+    numberGroups(shape.root, QString(), groupIndex);
     for (int i = 0; i < all.size(); ++i)
         shape.byName.insert(all.at(i).name, Entry{Entry::SettingKey, i});
     for (auto it = groupIndex.constBegin(); it != groupIndex.constEnd(); ++it) {
@@ -162,8 +175,13 @@ const Shape& shape()
     static const Shape value = [] {
         Shape built;
         const QString version = PresetJson::formatVersionKey();
-        built.root.children.append(ShapeNode{
-            version, scalarText(version), -1, false, scalarText(PresetJson::FormatVersion), {}});
+        built.root.children.append(ShapeNode{version,
+                                             scalarText(version),
+                                             -1,
+                                             false,
+                                             scalarText(PresetJson::FormatVersion),
+                                             {},
+                                             -1});
         for (int i = 0; i < SettingNames::all().size(); ++i)
             addToTree(built.root, SettingNames::all().at(i), i);
         addNames(built);
@@ -175,34 +193,53 @@ const Shape& shape()
 
 // ---- Writing --------------------------------------------------------------------------------
 
+/// A colour as "#rrggbb": each stored 7-bit channel doubled. Only '#' and hex digits, which
+/// JSON writes as they are.
+void appendColourText(QByteArray& out, int value)
+{
+    static const char digits[] = "0123456789abcdef";
+    out += "\"#";
+    for (const int shift : {16, 8, 0}) {
+        const int channel = ((value >> shift) & 0xFF) * 2 & 0xFF;
+        out += digits[channel >> 4];
+        out += digits[channel & 0xF];
+    }
+    out += '"';
+}
+
 /// A setting's value in JSON notation: a value outside the labels is kept as its number;
 /// reading it back refuses it by name.
-QByteArray valueText(int index, int value)
+void appendValueText(QByteArray& out, int index, int value)
 {
     const Setting& setting = SettingNames::all().at(index);
     switch (setting.display) {
     case Display::OnOff:
-        if (value == 0 || value == 1)
-            return value == 1 ? QByteArrayLiteral("true") : QByteArrayLiteral("false");
+        if (value == 0 || value == 1) {
+            out += value == 1 ? "true" : "false";
+            return;
+        }
         break;
     case Display::Colour:
-        // Only '#' and hex digits, which JSON writes as they are.
-        return '"' + SettingNames::colourText(value).toLatin1() + '"';
+        appendColourText(out, value);
+        return;
     case Display::Choice:
-        if (setting.accepts(value))
-            return shape().labelTexts.at(index).at(value);
+        if (setting.accepts(value)) {
+            out += shape().labelTexts.at(index).at(value);
+            return;
+        }
         break;
     case Display::Number:
     case Display::Note:
         break;
     }
-    return QByteArray::number(value);
+    char digits[16];
+    out.append(digits, std::snprintf(digits, sizeof digits, "%d", value));
 }
 
-QByteArray noteNameText(int note)
+void appendNoteNameText(QByteArray& out, int note)
 {
     const QVector<QByteArray>& texts = shape().noteNameTexts;
-    return note >= 0 && note < texts.size() ? texts.at(note)
+    out += note >= 0 && note < texts.size() ? texts.at(note)
                                             : scalarText(SettingNames::noteName(note));
 }
 
@@ -214,20 +251,23 @@ void writeNode(QByteArray& out, const ShapeNode& node, int depth, const QByteArr
     }
     if (node.setting >= 0) {
         const int value = SettingNames::read(image, SettingNames::all().at(node.setting));
-        out += node.noteName ? noteNameText(value) : valueText(node.setting, value);
+        if (node.noteName)
+            appendNoteNameText(out, value);
+        else
+            appendValueText(out, node.setting, value);
         return;
     }
-    const QByteArray indent(4 * (depth + 1), ' ');
     out += "{\n";
     for (int i = 0; i < node.children.size(); ++i) {
         const ShapeNode& child = node.children.at(i);
-        out += indent;
+        out.append(4 * (depth + 1), ' ');
         out += child.keyText;
         out += ": ";
         writeNode(out, child, depth + 1, image);
         out += i + 1 < node.children.size() ? ",\n" : "\n";
     }
-    out += QByteArray(4 * depth, ' ') + "}";
+    out.append(4 * depth, ' ');
+    out += '}';
 }
 
 /// What a document cannot carry: bytes that no write of the value gives back. `rewritten`
@@ -254,12 +294,15 @@ QString shownValue(const QJsonValue& value)
     return text;
 }
 
-const QRegularExpression& colourPattern()
+/// "#" and six hex digits, nothing before or after.
+bool isColourText(const QString& text)
 {
-    // Anchored as a whole: "$" alone would also accept a line break after the digits.
-    static const QRegularExpression pattern(
-        QRegularExpression::anchoredPattern(QStringLiteral("#[0-9a-fA-F]{6}")));
-    return pattern;
+    if (text.size() != 7 || text.at(0) != QLatin1Char('#'))
+        return false;
+    return std::all_of(text.begin() + 1, text.end(), [](QChar c) {
+        const ushort u = c.unicode();
+        return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+    });
 }
 
 /// Walks a document and writes what it finds into an image.
@@ -270,9 +313,9 @@ public:
     QStringList errors;
 
     DocumentReader()
-        : m_settingSeen(SettingNames::all().size(), false),
-          m_groupSeen(shape().groupNames.size(), false),
-          m_groupRefused(shape().groupNames.size(), false)
+        : m_settingSeen(size_t(SettingNames::all().size()), false),
+          m_groupSeen(size_t(shape().groupNames.size()), false),
+          m_groupRefused(size_t(shape().groupNames.size()), false)
     {
     }
 
@@ -311,40 +354,32 @@ public:
     /// One line per setting that the document lacks, or per group when it lacks all of it.
     void reportMissing()
     {
-        const Shape& names = shape();
-        const QVector<Setting>& all = SettingNames::all();
         // The usual document: every group and every setting there.
-        if (m_settingsSeen == all.size() && m_groupsSeen == names.groupNames.size())
+        if (m_settingsSeen == SettingNames::all().size() &&
+            m_groupsSeen == shape().groupNames.size())
             return;
-        QVector<bool> groupReported(names.groupNames.size(), false);
-        for (int i = 0; i < all.size(); ++i) {
-            if (const int group = firstMissingGroup(i); group >= 0) {
-                if (!groupReported.at(group))
-                    errors << QStringLiteral("%1: missing").arg(names.groupNames.at(group));
-                groupReported[group] = true;
-            } else if (group == MissingSetting) {
-                errors << QStringLiteral("%1: missing (allowed: %2)")
-                              .arg(all.at(i).name, all.at(i).rangeText());
-            }
-        }
+        reportMissingBelow(shape().root);
     }
 
 private:
-    static constexpr int NothingMissing = -1;
-    static constexpr int MissingSetting = -2;
-
-    /// The outermost group of the setting that the document lacks, MissingSetting when it
-    /// has the groups but not the setting, NothingMissing when it has the setting or refused
-    /// one of its groups already.
-    int firstMissingGroup(int setting) const
+    /// Walks the groups the document has, in the table's order; a group it lacks or refused
+    /// takes its settings with it.
+    void reportMissingBelow(const ShapeNode& node)
     {
-        for (const int group : shape().groupsOf.at(setting)) {
-            if (m_groupRefused.at(group))
-                return NothingMissing;
-            if (!m_groupSeen.at(group))
-                return group;
+        for (const ShapeNode& child : node.children) {
+            if (child.group >= 0) {
+                if (m_groupRefused.at(child.group))
+                    continue;
+                if (!m_groupSeen.at(child.group))
+                    errors << QStringLiteral("%1: missing").arg(shape().groupNames.at(child.group));
+                else
+                    reportMissingBelow(child);
+            } else if (child.setting >= 0 && !child.noteName && !m_settingSeen.at(child.setting)) {
+                const Setting& setting = SettingNames::all().at(child.setting);
+                errors << QStringLiteral("%1: missing (allowed: %2)")
+                              .arg(setting.name, setting.rangeText());
+            }
         }
-        return m_settingSeen.at(setting) ? NothingMissing : MissingSetting;
     }
 
     void readSubgroup(int group, const QJsonValue& value)
@@ -407,7 +442,7 @@ private:
 
     bool colour(const Setting& setting, const QJsonValue& value, int* stored)
     {
-        if (!value.isString() || !colourPattern().match(value.toString()).hasMatch())
+        if (!value.isString() || !isColourText(value.toString()))
             return refuse(setting, value, QStringLiteral("is not a colour"));
         // The image keeps half of each 8-bit channel, as the colour dialog stores it.
         const uint rgb = value.toString().mid(1).toUInt(nullptr, 16);
@@ -422,12 +457,13 @@ private:
         return false;
     }
 
-    QVector<bool> m_settingSeen;
-    QVector<bool> m_groupSeen;
+    // std::vector, not QVector: it is filled in one go rather than element by element.
+    std::vector<bool> m_settingSeen;
+    std::vector<bool> m_groupSeen;
     int m_settingsSeen = 0;
     int m_groupsSeen = 0;
     // Their settings are not reported missing as well.
-    QVector<bool> m_groupRefused;
+    std::vector<bool> m_groupRefused;
 };
 
 QString versionProblem(const QJsonObject& root)

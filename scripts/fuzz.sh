@@ -32,7 +32,11 @@ fi
 cmake --build "$build" --target fuzz_targets --parallel "$(nproc)"
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1"
+# A small quarantine and no fill of new blocks: each run allocates far less than the
+# quarantine holds, so a use after free still lands in it, and the processes no longer fault
+# in fresh pages for every block. Run a finding again without these options (bin/<target>
+# <file>) for the whole report.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:symbolize=1:quarantine_size_mb=16:max_malloc_fill_size=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 
@@ -55,8 +59,11 @@ for target in "${targets[@]}"; do
     # without frame pointers: the fast unwinder stops inside Qt, so no suppression can name
     # the parser, and the full unwinder makes these targets some 30 times slower. Their
     # leaks are left to scripts/sanitize.sh.
+    # Nor do they need where each block was allocated, which leak reports and their
+    # suppressions go by; unwinding that for every block is a third of their time.
     leaks=1
-    case "$name" in preset_json | firmware_description) leaks=0 ;; esac
+    context=""
+    case "$name" in preset_json | firmware_description) leaks=0 context=":malloc_context_size=0" ;; esac
     # A target's own libFuzzer options (an input length that covers its format, say) sit on
     # one line in tests/fuzz/<target>.flags.
     flags=()
@@ -68,7 +75,7 @@ for target in "${targets[@]}"; do
         flags+=("${own[@]}")
     fi
     # New inputs go to the build's corpus; the committed one is only read.
-    ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=$leaks" \
+    ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=$leaks$context" \
         "$build/bin/$target" "$build/corpus/$name" "$root/tests/fuzz/corpus/$name" \
             -max_total_time="$seconds" -print_final_stats=1 -detect_leaks="$leaks" "${flags[@]}" \
             -artifact_prefix="$build/findings/$name/" >"$build/$name.log" 2>&1 &

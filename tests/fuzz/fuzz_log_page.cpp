@@ -1,6 +1,11 @@
 // The log writer's page: a heading link and messages of any kind and any text, written as
 // the file gets them (UTF-8), still parse as XML with one <div> per message, whose text is
 // the message's line.
+//
+// Only the heading and the messages differ between pages. The header's fixed parts, the
+// <head> with its styles and the <script> and <select> after the heading, are balanced
+// elements: they are read once within a whole page, and each input's page is read without
+// them, inside the same declaration, doctype and open elements as the real page.
 
 #include "FuzzSupport.h"
 #include "app/LogWriter.h"
@@ -49,6 +54,53 @@ bool hasXmlForbiddenCharacter(const QString& text)
     return false;
 }
 
+/// The header around its heading: what comes before it, what after it, and what is read
+/// before it on each page (all before it but the <head>).
+struct FixedParts
+{
+    QString before;
+    QString after;
+    QString readBefore;
+};
+
+/// Reads a page with the header's fixed parts whole and no messages.
+void checkWholeHeader(const QString& header)
+{
+    QXmlStreamReader reader(QString(header + QLatin1String("\r\n</body></html>")).trimmed());
+    while (!reader.atEnd())
+        reader.readNext();
+    if (reader.hasError())
+        std::fprintf(stderr, "%s\n", qPrintable(reader.errorString()));
+    Fuzz::check(!reader.hasError(), "the page's fixed parts are well-formed");
+}
+
+const FixedParts& fixedParts()
+{
+    static const FixedParts parts = [] {
+        const QString header = LogWriter::buildPageHeader(QString());
+        checkWholeHeader(header);
+        const int headingStart = header.indexOf(QLatin1String("<h1>"));
+        const int headingEnd = header.indexOf(QLatin1String("</h1>")) + 5;
+        FixedParts built{header.left(headingStart), header.mid(headingEnd), {}};
+        const int headStart = built.before.indexOf(QLatin1String("<head>"));
+        const int headEnd = built.before.indexOf(QLatin1String("</head>\r\n")) + 9;
+        built.readBefore = built.before;
+        built.readBefore.remove(headStart, headEnd - headStart);
+        return built;
+    }();
+    return parts;
+}
+
+/// The header's heading, which must be all that differs from the fixed parts.
+QString headingOf(const QString& header)
+{
+    const FixedParts& parts = fixedParts();
+    Fuzz::check(header.startsWith(parts.before) && header.endsWith(parts.after),
+                "only the heading differs between pages");
+    return header.mid(parts.before.size(),
+                      header.size() - parts.before.size() - parts.after.size());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -57,8 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Pieces input(data, size);
     // Made once: a local time asks the C library for the zone on every construction.
     static const QDateTime time(QDate(2026, 3, 14), QTime(10, 15));
-    QString page = LogWriter::buildPageHeader(input.text());
-    page.reserve(page.size() + 2 + int(size) * 4);
+    const QString heading = headingOf(LogWriter::buildPageHeader(input.text()));
+    QString page = fixedParts().readBefore;
+    page.reserve(page.size() + heading.size() + 2 + int(size) * 4);
+    page += heading;
     page += QLatin1String("\r\n");
     QStringList lines;
     while (!input.atEnd()) {

@@ -5,7 +5,10 @@
 // An input is either the document itself, or (first byte 01) a scope and edits to the
 // document of the default preset: short inputs that reach what a whole document reaches
 // (every setting there, values of every kind, keys renamed or gone, text broken in the
-// middle), where mutating 15 KB of text mostly breaks the syntax.
+// middle), where mutating 32 KB of text mostly breaks the syntax. A scope keeps one key of
+// the document with its groups around it (a bank, a pad, a fader's button) and cuts the rest:
+// such a document reads in a fraction of a whole one's time and is refused for what it
+// lacks, but reads the key's settings as a whole document does.
 
 #include "FuzzSupport.h"
 #include "midi/SysExMessages.h"
@@ -32,12 +35,31 @@ struct Key
     int cutEnd = 0;
     /// A key of the document's top ("velocity", "bank A").
     bool top = false;
+    /// The key whose object holds this one; -1 at the top.
+    int parent = -1;
+};
+
+struct Edit
+{
+    int start;
+    int end;
+    QByteArray text;
+};
+
+/// What a scope takes out of the default document, and the keys an edit may then touch.
+struct Scope
+{
+    /// In the document's order, none overlapping another.
+    QVector<Edit> cuts;
+    QVector<int> keys;
 };
 
 struct BaseDocument
 {
     QByteArray text;
     QVector<Key> keys;
+    /// The whole document first.
+    QVector<Scope> scopes;
 };
 
 /// Finds every key of a document as PresetJson writes it: one key to a line, a group's
@@ -66,6 +88,7 @@ QVector<Key> keysOf(const QByteArray& text)
             key.cutStart = lineStart;
             key.cutEnd = lineEnd;
             key.top = open.size() == 1;
+            key.parent = open.last().first();
             open.last() << keys.size();
             keys << key;
             if (text.at(end - 1) == '{')
@@ -91,6 +114,63 @@ QVector<Key> keysOf(const QByteArray& text)
     return keys;
 }
 
+/// Whether key `inner` lies inside the value of key `outer`.
+bool isInside(const QVector<Key>& keys, int inner, int outer)
+{
+    return inner > outer && keys.at(inner).keyStart < keys.at(outer).valueEnd;
+}
+
+/// The scope that keeps key `kept`: at each level from the key up to the top, the keys beside
+/// the one kept there go (the format version stays), those before it line by line, those
+/// after it in one cut from the end of its value, which takes the comma after it too.
+Scope scopeKeeping(const QVector<Key>& keys, int kept)
+{
+    Scope scope;
+    scope.keys << 0;
+    for (int at = kept; at >= 0; at = keys.at(at).parent) {
+        scope.keys << at;
+        QVector<int> before;
+        int lastAfter = -1;
+        for (int i = 1; i < keys.size(); ++i) {
+            if (keys.at(i).parent != keys.at(at).parent || i == at)
+                continue;
+            if (i < at)
+                before << i;
+            else
+                lastAfter = i;
+        }
+        QVector<Edit> level;
+        for (const int i : qAsConst(before))
+            level << Edit{keys.at(i).cutStart, keys.at(i).cutEnd, {}};
+        if (lastAfter >= 0)
+            level << Edit{keys.at(at).valueEnd, keys.at(lastAfter).valueEnd, {}};
+        scope.cuts = level + scope.cuts;
+    }
+    for (int i = kept + 1; i < keys.size() && isInside(keys, i, kept); ++i)
+        scope.keys << i;
+    std::sort(scope.cuts.begin(), scope.cuts.end(),
+              [](const Edit& a, const Edit& b) { return a.start < b.start; });
+    return scope;
+}
+
+/// The whole document, then a scope for each key of the top and for each group below it.
+QVector<Scope> scopesOf(const QByteArray& text, const QVector<Key>& keys)
+{
+    Scope whole;
+    for (int i = 0; i < keys.size(); ++i)
+        whole.keys << i;
+    QVector<Scope> scopes{whole};
+    for (int i = 1; i < keys.size(); ++i) {
+        if (keys.at(i).top)
+            scopes << scopeKeeping(keys, i);
+    }
+    for (int i = 1; i < keys.size(); ++i) {
+        if (!keys.at(i).top && text.at(keys.at(i).valueStart) == '{')
+            scopes << scopeKeeping(keys, i);
+    }
+    return scopes;
+}
+
 const BaseDocument& baseDocument()
 {
     static const BaseDocument base = [] {
@@ -101,6 +181,7 @@ const BaseDocument& baseDocument()
         built.text = PresetJson::toJson(data.imageData(), &error);
         built.keys = keysOf(built.text);
         Fuzz::check(!built.keys.isEmpty(), "the default preset exports");
+        built.scopes = scopesOf(built.text, built.keys);
         return built;
     }();
     return base;
@@ -174,21 +255,13 @@ const QVector<QByteArray>& keyNames()
     return list;
 }
 
-struct Edit
+/// One edit read from the input: a kind, which of the scope's keys, and what to put there.
+Edit nextEdit(Fuzz::Input& input, const Scope& scope)
 {
-    int start;
-    int end;
-    QByteArray text;
-};
-
-/// One edit read from the input: a kind, which key, and what to put there.
-Edit nextEdit(Fuzz::Input& input)
-{
-    const BaseDocument& base = baseDocument();
     const uint8_t kind = input.byte();
-    const int which = (input.byte() << 8 | input.byte()) % base.keys.size();
+    const int which = (input.byte() << 8 | input.byte()) % scope.keys.size();
     const uint8_t choice = input.byte();
-    const Key& key = base.keys.at(which);
+    const Key& key = baseDocument().keys.at(scope.keys.at(which));
     switch (kind % 5) {
     case 0:
         return {key.valueStart, key.valueEnd, values().at(choice % values().size())};
@@ -210,55 +283,42 @@ int reach(const Edit& edit)
     return std::max(edit.end, edit.start + 1);
 }
 
-/// The default document with the input's edits; an edit that overlaps an earlier one is
-/// left out.
+bool overlap(const Edit& a, const Edit& b)
+{
+    return a.start < reach(b) && b.start < reach(a);
+}
+
+/// Adds an edit to edits kept in the document's order unless it overlaps one of them; only
+/// its neighbours there can.
 void addUnlessOverlapping(QVector<Edit>& edits, const Edit& edit)
 {
-    const bool overlaps = std::any_of(edits.begin(), edits.end(), [&edit](const Edit& other) {
-        return edit.start < reach(other) && other.start < reach(edit);
-    });
-    if (!overlaps)
-        edits << edit;
-}
-
-/// Scope 0 keeps the whole document; any other keeps the format version and one key of the
-/// top (a bank, "velocity", ...): a short document, read quickly, that is refused for what
-/// it lacks but reads that key's settings as a whole document does.
-void addScope(QVector<Edit>& edits, uint8_t scope)
-{
-    if (scope == 0)
+    const auto next =
+        std::lower_bound(edits.begin(), edits.end(), edit.start,
+                         [](const Edit& other, int start) { return other.start < start; });
+    if ((next != edits.end() && overlap(*next, edit)) ||
+        (next != edits.begin() && overlap(*(next - 1), edit)))
         return;
-    const QVector<Key>& keys = baseDocument().keys;
-    QVector<int> tops;
-    for (int i = 1; i < keys.size(); ++i) {
-        if (keys.at(i).top)
-            tops << i;
-    }
-    const int kept = tops.at((scope - 1) % tops.size());
-    for (const int top : qAsConst(tops)) {
-        if (top != kept)
-            addUnlessOverlapping(edits, {keys.at(top).cutStart, keys.at(top).cutEnd, {}});
-    }
+    edits.insert(next, edit);
 }
 
+/// The default document with the scope's cuts and the input's edits; an edit that overlaps
+/// a cut or an earlier edit is left out.
 QByteArray editedDocument(Fuzz::Input& input)
 {
-    QVector<Edit> edits;
-    addScope(edits, input.byte());
+    const BaseDocument& base = baseDocument();
+    const Scope& scope = base.scopes.at(input.byte() % base.scopes.size());
+    QVector<Edit> edits = scope.cuts;
     while (!input.atEnd())
-        addUnlessOverlapping(edits, nextEdit(input));
-    std::sort(edits.begin(), edits.end(),
-              [](const Edit& a, const Edit& b) { return a.start < b.start; });
-    const QByteArray& text = baseDocument().text;
+        addUnlessOverlapping(edits, nextEdit(input, scope));
     QByteArray document;
-    document.reserve(text.size() + 64);
+    document.reserve(base.text.size() + 64);
     int at = 0;
     for (const Edit& edit : qAsConst(edits)) {
-        document.append(text.constData() + at, edit.start - at);
+        document.append(base.text.constData() + at, edit.start - at);
         document.append(edit.text);
         at = edit.end;
     }
-    document.append(text.constData() + at, text.size() - at);
+    document.append(base.text.constData() + at, base.text.size() - at);
     return document;
 }
 
