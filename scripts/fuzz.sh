@@ -66,7 +66,9 @@ for target in "${targets[@]}"; do
     case "$name" in preset_json | firmware_description) leaks=0 context=":malloc_context_size=0" ;; esac
     # A target's own libFuzzer options (an input length that covers its format, say) sit on
     # one line in tests/fuzz/<target>.flags.
-    flags=()
+    # Inputs that run quickly are picked more often (up to 30 times): a target whose slow
+    # inputs are long documents still spends most of its time on short ones.
+    flags=(-entropic_scale_per_exec_time=1)
     if [ -n "${QUINTREL_FUZZ_RUNS:-}" ]; then
         flags+=("-runs=$QUINTREL_FUZZ_RUNS")
     fi
