@@ -60,6 +60,8 @@ struct ShapeNode
     QVector<ShapeNode> children;
     /// Into the groups, for a group of keys.
     int group = -1;
+    /// The key as it is looked up in a document's object (every key is ASCII).
+    QByteArray latin1Key;
 };
 
 /// Everything about the document that is the same for every preset, worked out once: the
@@ -87,7 +89,7 @@ ShapeNode& childNamed(ShapeNode& parent, const QString& key)
         if (child.key == key)
             return child;
     }
-    parent.children.append(ShapeNode{key, scalarText(key), -1, false, {}, {}, -1});
+    parent.children.append(ShapeNode{key, scalarText(key), -1, false, {}, {}, -1, {}});
     return parent.children.last();
 }
 
@@ -98,17 +100,18 @@ void addToTree(ShapeNode& root, const Setting& setting, int index)
     for (int i = 0; i + 1 < path.size(); ++i)
         group = &childNamed(*group, path.at(i));
     group->children.append(
-        ShapeNode{setting.field, scalarText(setting.field), index, false, {}, {}, -1});
+        ShapeNode{setting.field, scalarText(setting.field), index, false, {}, {}, -1, {}});
     if (setting.display == Display::Note) {
         const QString key = setting.field + NoteNameSuffix;
-        group->children.append(ShapeNode{key, scalarText(key), index, true, {}, {}, -1});
+        group->children.append(ShapeNode{key, scalarText(key), index, true, {}, {}, -1, {}});
     }
 }
 
-/// Gives each group of the tree its index into the groups.
+/// Gives each group of the tree its index into the groups, and each key its lookup form.
 void numberGroups(ShapeNode& node, const QString& name, const QHash<QString, int>& groupIndex)
 {
     for (ShapeNode& child : node.children) {
+        child.latin1Key = child.key.toLatin1();
         if (child.children.isEmpty())
             continue;
         const QString childName = name.isEmpty() ? child.key : name + Separator + child.key;
@@ -181,7 +184,8 @@ const Shape& shape()
                                              false,
                                              scalarText(PresetJson::FormatVersion),
                                              {},
-                                             -1});
+                                             -1,
+                                             {}});
         for (int i = 0; i < SettingNames::all().size(); ++i)
             addToTree(built.root, SettingNames::all().at(i), i);
         addNames(built);
@@ -189,6 +193,27 @@ const Shape& shape()
         return built;
     }();
     return value;
+}
+
+void addGroupNodes(QVector<const ShapeNode*>& nodes, const ShapeNode& node)
+{
+    for (const ShapeNode& child : node.children) {
+        if (child.group >= 0) {
+            nodes[child.group] = &child;
+            addGroupNodes(nodes, child);
+        }
+    }
+}
+
+/// The tree's node of each group, for a group a document names from further out.
+const ShapeNode& groupNode(int group)
+{
+    static const QVector<const ShapeNode*> nodes = [] {
+        QVector<const ShapeNode*> built(shape().groupNames.size(), nullptr);
+        addGroupNodes(built, shape().root);
+        return built;
+    }();
+    return *nodes.at(group);
 }
 
 // ---- Writing --------------------------------------------------------------------------------
@@ -319,14 +344,36 @@ public:
     {
     }
 
-    /// Reads the keys of the document's top (`group` -1) or of one group.
-    void readGroup(const QJsonObject& object, int group)
+    /// Reads the keys of the document's top (`node` the root, `group` -1) or of one group:
+    /// first those a written document has there, each looked up by its name, then, when the
+    /// object holds more, the others one by one (names of settings further in, unknown keys).
+    void readGroup(const QJsonObject& object, const ShapeNode& node, int group)
+    {
+        int known = 0;
+        for (const ShapeNode& child : node.children) {
+            const auto it = object.constFind(QLatin1String(child.latin1Key));
+            if (it == object.constEnd())
+                continue;
+            ++known;
+            if (child.group >= 0)
+                readEntry(Entry{Entry::GroupKey, child.group}, it.value());
+            else if (child.setting >= 0 && !child.noteName)
+                readEntry(Entry{Entry::SettingKey, child.setting}, it.value());
+        }
+        if (known < object.size())
+            readOtherKeys(object, node, group);
+    }
+
+    void readOtherKeys(const QJsonObject& object, const ShapeNode& node, int group)
     {
         const Shape& names = shape();
         const QHash<QString, Entry>& keys = group < 0 ? names.byName : names.inGroup.at(group);
         for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
             const QString key = it.key();
-            if (group < 0 && key == PresetJson::formatVersionKey())
+            const bool read =
+                std::any_of(node.children.begin(), node.children.end(),
+                            [&key](const ShapeNode& child) { return child.key == key; });
+            if (read)
                 continue;
             const auto entry = keys.constFind(key);
             if (entry == keys.constEnd()) {
@@ -334,20 +381,25 @@ public:
                 errors << QStringLiteral("%1: unknown key").arg(name);
                 continue;
             }
-            switch (entry->kind) {
-            case Entry::SettingKey:
-                m_settingsSeen += m_settingSeen.at(entry->index) ? 0 : 1;
-                m_settingSeen[entry->index] = true;
-                readSetting(SettingNames::all().at(entry->index), it.value());
-                break;
-            case Entry::GroupKey:
-                m_groupsSeen += m_groupSeen.at(entry->index) ? 0 : 1;
-                m_groupSeen[entry->index] = true;
-                readSubgroup(entry->index, it.value());
-                break;
-            case Entry::NoteNameKey:
-                break;
-            }
+            readEntry(*entry, it.value());
+        }
+    }
+
+    void readEntry(const Entry& entry, const QJsonValue& value)
+    {
+        switch (entry.kind) {
+        case Entry::SettingKey:
+            m_settingsSeen += m_settingSeen.at(entry.index) ? 0 : 1;
+            m_settingSeen[entry.index] = true;
+            readSetting(SettingNames::all().at(entry.index), value);
+            break;
+        case Entry::GroupKey:
+            m_groupsSeen += m_groupSeen.at(entry.index) ? 0 : 1;
+            m_groupSeen[entry.index] = true;
+            readSubgroup(entry.index, value);
+            break;
+        case Entry::NoteNameKey:
+            break;
         }
     }
 
@@ -390,7 +442,7 @@ private:
             m_groupRefused[group] = true;
             return;
         }
-        readGroup(value.toObject(), group);
+        readGroup(value.toObject(), groupNode(group), group);
     }
 
     void readSetting(const Setting& setting, const QJsonValue& value)
@@ -523,7 +575,7 @@ bool PresetJson::fromJson(const QByteArray& json, QByteArray* image, QStringList
         faults << problem;
     } else {
         DocumentReader reader;
-        reader.readGroup(document.object(), -1);
+        reader.readGroup(document.object(), shape().root, -1);
         reader.reportMissing();
         faults = reader.errors;
         if (faults.isEmpty() && image)

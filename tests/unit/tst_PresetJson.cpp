@@ -54,6 +54,8 @@ private slots:
     void documentShowsSettingsAsPeopleReadThem();
     void documentKeepsTheTablesOrder();
     void noteNameBesideIsNotRead();
+    void settingNamedFromFurtherOutIsRead_data();
+    void settingNamedFromFurtherOutIsRead();
     void colourTakesHalfOfEachChannel();
     void badDocumentIsRefusedByName_data();
     void badDocumentIsRefusedByName();
@@ -130,6 +132,35 @@ void tst_PresetJson::noteNameBesideIsNotRead()
 {
     QJsonObject document = BadPresetDocuments::defaultDocument();
     document = BadPresetDocuments::changed(document, {"bank B", "pad 5", "note"}, 62);
+    QByteArray image;
+    QStringList errors;
+    QVERIFY2(PresetJson::fromJson(BadPresetDocuments::text(document), &image, &errors),
+             qPrintable(errors.join('\n')));
+    QCOMPARE(SettingNames::read(image, *SettingNames::find("bank B / pad 5 / note")), 62);
+}
+
+void tst_PresetJson::settingNamedFromFurtherOutIsRead_data()
+{
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<QStringList>("movedTo");
+    // A setting, or a whole group, taken out of its place and named from further out.
+    QTest::newRow("setting in its bank")
+        << QStringList{"bank B", "pad 5", "note"} << QStringList{"bank B", "pad 5 / note"};
+    QTest::newRow("setting at the top")
+        << QStringList{"bank B", "pad 5", "note"} << QStringList{"bank B / pad 5 / note"};
+    QTest::newRow("group at the top")
+        << QStringList{"bank B", "pad 5"} << QStringList{"bank B / pad 5"};
+}
+
+void tst_PresetJson::settingNamedFromFurtherOutIsRead()
+{
+    QFETCH(QStringList, path);
+    QFETCH(QStringList, movedTo);
+    QJsonObject document = BadPresetDocuments::changed(BadPresetDocuments::defaultDocument(),
+                                                       {"bank B", "pad 5", "note"}, 62);
+    const QJsonValue moved = valueAt(document, path);
+    document = BadPresetDocuments::changed(document, path, QJsonValue::Undefined);
+    document = BadPresetDocuments::changed(document, movedTo, moved);
     QByteArray image;
     QStringList errors;
     QVERIFY2(PresetJson::fromJson(BadPresetDocuments::text(document), &image, &errors),
