@@ -108,7 +108,7 @@ void addToTree(ShapeNode& root, const Setting& setting, int index)
 }
 
 /// Gives each group of the tree its index into the groups, and each key its lookup form.
-void numberGroups(ShapeNode& node, const QString& name, const QHash<QString, int>& groupIndex)
+void indexNodes(ShapeNode& node, const QString& name, const QHash<QString, int>& groupIndex)
 {
     for (ShapeNode& child : node.children) {
         child.latin1Key = child.key.toLatin1();
@@ -116,7 +116,7 @@ void numberGroups(ShapeNode& node, const QString& name, const QHash<QString, int
             continue;
         const QString childName = name.isEmpty() ? child.key : name + Separator + child.key;
         child.group = groupIndex.value(childName, -1);
-        numberGroups(child, childName, groupIndex);
+        indexNodes(child, childName, groupIndex);
     }
 }
 
@@ -136,7 +136,7 @@ void addNames(Shape& shape)
             }
         }
     }
-    numberGroups(shape.root, QString(), groupIndex);
+    indexNodes(shape.root, QString(), groupIndex);
     for (int i = 0; i < all.size(); ++i)
         shape.byName.insert(all.at(i).name, Entry{Entry::SettingKey, i});
     for (auto it = groupIndex.constBegin(); it != groupIndex.constEnd(); ++it) {
@@ -218,20 +218,6 @@ const ShapeNode& groupNode(int group)
 
 // ---- Writing --------------------------------------------------------------------------------
 
-/// A colour as "#rrggbb": each stored 7-bit channel doubled. Only '#' and hex digits, which
-/// JSON writes as they are.
-void appendColourText(QByteArray& out, int value)
-{
-    static const char digits[] = "0123456789abcdef";
-    out += "\"#";
-    for (const int shift : {16, 8, 0}) {
-        const int channel = ((value >> shift) & 0xFF) * 2 & 0xFF;
-        out += digits[channel >> 4];
-        out += digits[channel & 0xF];
-    }
-    out += '"';
-}
-
 /// A setting's value in JSON notation: a value outside the labels is kept as its number;
 /// reading it back refuses it by name.
 void appendValueText(QByteArray& out, int index, int value)
@@ -245,7 +231,10 @@ void appendValueText(QByteArray& out, int index, int value)
         }
         break;
     case Display::Colour:
-        appendColourText(out, value);
+        // Only '#' and hex digits, which JSON writes as they are.
+        out += '"';
+        out += SettingNames::colourText(value).toLatin1();
+        out += '"';
         return;
     case Display::Choice:
         if (setting.accepts(value)) {

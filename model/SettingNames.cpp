@@ -362,9 +362,14 @@ QString SettingNames::noteName(int note)
 
 QString SettingNames::colourText(int value)
 {
-    QString text = QStringLiteral("#");
-    for (int shift : {16, 8, 0})
-        text +=
-            QStringLiteral("%1").arg(((value >> shift) & 0xFF) * 2 & 0xFF, 2, 16, QLatin1Char('0'));
+    // Each stored 7-bit channel doubled, as two lower-case hex digits.
+    static const char digits[] = "0123456789abcdef";
+    QString text(7, QLatin1Char('#'));
+    int at = 1;
+    for (const int shift : {16, 8, 0}) {
+        const int channel = ((value >> shift) & 0xFF) * 2 & 0xFF;
+        text[at++] = QLatin1Char(digits[channel >> 4]);
+        text[at++] = QLatin1Char(digits[channel & 0xF]);
+    }
     return text;
 }

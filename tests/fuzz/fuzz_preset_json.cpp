@@ -33,9 +33,8 @@ struct Key
     int valueEnd = 0;
     int cutStart = 0;
     int cutEnd = 0;
-    /// A key of the document's top ("velocity", "bank A").
-    bool top = false;
-    /// The key whose object holds this one; -1 at the top.
+    /// The key whose object holds this one; -1 for a key of the document's top ("velocity",
+    /// "bank A").
     int parent = -1;
 };
 
@@ -87,7 +86,6 @@ QVector<Key> keysOf(const QByteArray& text)
             key.valueEnd = end;
             key.cutStart = lineStart;
             key.cutEnd = lineEnd;
-            key.top = open.size() == 1;
             key.parent = open.last().first();
             open.last() << keys.size();
             keys << key;
@@ -144,7 +142,7 @@ Scope scopeKeeping(const QVector<Key>& keys, int kept)
             level << Edit{keys.at(i).cutStart, keys.at(i).cutEnd, {}};
         if (lastAfter >= 0)
             level << Edit{keys.at(at).valueEnd, keys.at(lastAfter).valueEnd, {}};
-        scope.cuts = level + scope.cuts;
+        scope.cuts += level;
     }
     for (int i = kept + 1; i < keys.size() && isInside(keys, i, kept); ++i)
         scope.keys << i;
@@ -161,11 +159,11 @@ QVector<Scope> scopesOf(const QByteArray& text, const QVector<Key>& keys)
         whole.keys << i;
     QVector<Scope> scopes{whole};
     for (int i = 1; i < keys.size(); ++i) {
-        if (keys.at(i).top)
+        if (keys.at(i).parent < 0)
             scopes << scopeKeeping(keys, i);
     }
     for (int i = 1; i < keys.size(); ++i) {
-        if (!keys.at(i).top && text.at(keys.at(i).valueStart) == '{')
+        if (keys.at(i).parent >= 0 && text.at(keys.at(i).valueStart) == '{')
             scopes << scopeKeeping(keys, i);
     }
     return scopes;
