@@ -7,7 +7,9 @@
 # The guest sees the host's /usr and /etc read-only over 9p on a tmpfs root, and the source
 # and build folders at their own paths, so the built tree runs unchanged. The kernel is taken
 # from its Debian package with apt-get download and dpkg-deb -x (never installed here); it
-# and the busybox initramfs are cached under <build>/vm. Exit 77 when no guest can start.
+# and the busybox initramfs are cached under <build>/vm. Exit 77 only when this machine lacks
+# the means (qemu, an accelerator, Debian's kernel package); a guest that cannot be started,
+# or that boots and leaves no result, is a failure (exit 1) named from its console.
 # QUINTREL_VM_COMMAND, when set, is a shell command run in the build folder instead of ctest;
 # QUINTREL_VM_TIMEOUT (seconds, default 300) bounds the whole guest run.
 set -euo pipefail
@@ -115,6 +117,8 @@ make_initramfs() {
 
 install_missing qemu-system-x86 busybox-static
 command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 is missing"
+qemu-system-x86_64 -accel help 2>/dev/null | grep -qx tcg || [ -e /dev/kvm ] ||
+    skip "qemu has neither TCG nor /dev/kvm here"
 mkdir -p "$cache"
 # One guest per build folder at a time: they share $cache/run.
 exec 9>"$cache/lock"
@@ -123,58 +127,85 @@ release=$(fetch_kernel)
 extract_vmlinux "$release"
 make_initramfs "$release"
 
+# One word for the guest's /bin/sh, whatever it holds.
+quoted() { local q="'\\''"; printf "'%s'" "${1//\'/$q}"; }
 # The guest's whole task, read by vm-init.sh from the shared build folder.
 run="$cache/run"
 rm -rf "$run"
 mkdir -p "$run"
 {
-    echo "cd '$build'"
+    printf 'cd %s || exit 1\n' "$(quoted "$build")"
     if [ -n "${QUINTREL_VM_COMMAND:-}" ]; then
         echo "$QUINTREL_VM_COMMAND"
     else
         printf 'ctest --output-on-failure --no-tests=error'
-        printf " '%s'" "${ctest_args[@]}"
+        for arg in "${ctest_args[@]}"; do printf ' %s' "$(quoted "$arg")"; done
         echo
     fi
 } >"$run/command"
 
 mhz=$(awk -F: '/^cpu MHz/ { printf "%d", $2; exit }' /proc/cpuinfo)
 [ -n "$mhz" ] || mhz=2000
-share() { echo "-fsdev local,id=$1,path=$2,security_model=none${3:+,readonly=on}"
-          echo "-device virtio-9p-device,fsdev=$1,mount_tag=$1"; }
-# shellcheck disable=SC2046,SC2207
+# Any byte of a folder's path reaches the guest's init intact: hex on the kernel command line,
+# and commas doubled in qemu's option text.
+hex() { printf %s "$1" | od -An -v -tx1 | tr -d ' \n'; }
+share() { echo "-fsdev"; echo "local,id=$1,path=${2//,/,,},security_model=none${3:+,readonly=on}"
+          echo "-device"; echo "virtio-9p-device,fsdev=$1,mount_tag=$1"; }
+mapfile -t shares < <(share hostusr /usr ro; share hostetc /etc ro; share src "$root" ro
+                      share build "$build")
 guest=(qemu-system-x86_64 -M microvm -accel tcg,thread=multi -m 1024 -smp 4
     -nographic -no-reboot -kernel "$cache/vmlinux" -initrd "$cache/initrd.img"
     -append "console=ttyS0 quiet loglevel=3 panic=-1 tsc=reliable tsc_early_khz=$((mhz * 1000)) \
-quintrel.src=$root quintrel.build=$build"
-    $(share hostusr /usr ro) $(share hostetc /etc ro) $(share src "$root" ro)
-    $(share build "$build"))
+quintrel.src=$(hex "$root") quintrel.build=$(hex "$build")"
+    "${shares[@]}")
+
+console="$cache/console.log"
+booted() { grep -q 'vm-init: the kernel is up' "$console" 2>/dev/null; }
+# Lines of the console that tell why a guest ended without a result.
+reason() {
+    local line
+    line=$(tr -d '\r' <"$console" | grep -m 1 -E 'vm-init: FAILED|Kernel panic|qemu-system' || true)
+    [ -n "$line" ] || line=$(tr -d '\r' <"$console" | grep -v '^\s*$' | tail -n 1)
+    echo "${line:-it printed nothing}"
+}
 
 # Now and then a guest hangs early in its boot, silent, until the whole run's time is up. One
-# that has not started within QUINTREL_VM_BOOT_TIMEOUT seconds (default 90; it normally takes
-# a few) is stopped and booted once more.
+# whose init has not said a word within QUINTREL_VM_BOOT_TIMEOUT seconds (default 90; it
+# normally takes a few) is stopped and booted once more.
 boot_limit="${QUINTREL_VM_BOOT_TIMEOUT:-90}"
 for attempt in 1 2; do
-    rm -f "$run/started"
-    timeout "${QUINTREL_VM_TIMEOUT:-300}" "${guest[@]}" </dev/null > >(tr -d '\r') &
+    rm -f "$run/started" "$run/rc"
+    : >"$console"
+    timeout "${QUINTREL_VM_TIMEOUT:-300}" "${guest[@]}" </dev/null >"$console" 2>&1 &
     pid=$!
+    tail -n +1 -f --pid="$pid" "$console" | tr -d '\r' &
+    shown=$!
     waited=0
-    while [ ! -f "$run/started" ] && kill -0 "$pid" 2>/dev/null && [ "$waited" -lt "$boot_limit" ]; do
+    while ! booted && kill -0 "$pid" 2>/dev/null && [ "$waited" -lt "$boot_limit" ]; do
         sleep 1
         waited=$((waited + 1))
     done
-    if [ -f "$run/started" ] || ! kill -0 "$pid" 2>/dev/null || [ "$attempt" -eq 2 ]; then
-        wait "$pid" || true
+    if booted || ! kill -0 "$pid" 2>/dev/null || [ "$attempt" -eq 2 ]; then
+        guest_status=0
+        wait "$pid" || guest_status=$?
+        wait "$shown" || true
         break
     fi
     echo "vm-test: the guest has not started within $boot_limit s; booting it once more" >&2
     kill "$pid" 2>/dev/null || true
     wait "$pid" || true
+    wait "$shown" || true
 done
 
-[ -f "$run/started" ] || skip "the guest did not start (see its output above)"
-if [ ! -f "$run/rc" ]; then
-    echo "vm-test: FAILED: the guest started but ended without a result" >&2
-    exit 1
+# From here on the machine had every means to run the guest: whatever keeps a result from
+# coming back is a failure, never a skip.
+fail() { echo "vm-test: FAILED: $*" >&2; exit 1; }
+if [ -f "$run/rc" ]; then
+    exit "$(cat "$run/rc")"
+elif [ "$guest_status" -eq 124 ]; then
+    fail "the guest did not finish within ${QUINTREL_VM_TIMEOUT:-300} s ($(reason))"
+elif booted; then
+    fail "the guest booted but left no result: $(reason)"
+else
+    fail "the guest's kernel did not reach its init (qemu exit $guest_status): $(reason)"
 fi
-exit "$(cat "$run/rc")"

@@ -137,9 +137,6 @@ void tst_InstallLayout::metainfoDescribesTheDesktopEntry()
 // before 73-seat-late.rules, where logind turns it into the seat user's access.
 void tst_InstallLayout::udevRuleIsWhereUdevReadsIt()
 {
-    const QDir packaging(TestPaths::sourceDir() + QStringLiteral("/packaging"));
-    if (packaging.entryList({"*.rules"}, QDir::Files).isEmpty())
-        QSKIP("the source tree has no udev rule yet");
     const QDir rules(installed(QStringLiteral("lib/udev/rules.d")));
     const QStringList files = rules.entryList({"*.rules"}, QDir::Files);
     QCOMPARE(files.size(), 1);

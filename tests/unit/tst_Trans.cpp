@@ -1,6 +1,7 @@
 #include "i18n/LanguageSetting.h"
 #include "i18n/Trans.h"
 #include "support/EmissionRecorder.h"
+#include "support/WithoutFileOverride.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -293,16 +294,16 @@ void tst_Trans::settingFileLiesBesideWritableExecutable()
             QFile::setPermissions(readOnlyPath,
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
-    if (!readOnly.isEmpty()) {
+    if (!readOnly.isEmpty())
         QVERIFY(QFile::setPermissions(readOnlyPath, QFile::ReadOwner | QFile::ExeOwner));
-        if (QFileInfo(readOnlyPath).isWritable())
-            QSKIP("This user may write into read-only folders (root)");
-    }
     const QString expected =
         portable ? dir + QStringLiteral("/Profiles/setting.ini")
                  : QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
                        QStringLiteral("/setting.ini");
-    QCOMPARE(LanguageSetting::placeFor(dir), expected);
+    // Root writes into read-only folders; the place is asked as a user would ask it.
+    QString place;
+    QVERIFY(runWithoutFileOverride([&] { place = LanguageSetting::placeFor(dir); }));
+    QCOMPARE(place, expected);
 }
 
 QTEST_MAIN(tst_Trans)
