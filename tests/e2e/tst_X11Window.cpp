@@ -55,6 +55,8 @@ public:
             environment.remove(name);
         for (const QString& setting : settings)
             environment.insert(setting.section('=', 0, 0), setting.section('=', 1));
+        // The platform plugin's own reason reaches editor.err, shown when no window comes.
+        environment.remove("QT_LOGGING_RULES");
         environment.insert("DISPLAY", m_display);
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.insert("QT_QUICK_BACKEND", "software");
@@ -137,8 +139,11 @@ private:
         const QString screen =
             QStringLiteral("%1x%2x24").arg(s_screen.width()).arg(s_screen.height());
         // -displayfd 1: the server picks a free display and writes its number when ready.
-        m_server.start(
-            "Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-dpi", "96", "-nolisten", "tcp"});
+        // -noreset: an X server resets when its last client leaves, and refuses connections
+        // while it does; the editor, still loading, then finds no display whenever an
+        // xwininfo probe came and went first.
+        m_server.start("Xvfb", {"-displayfd", "1", "-noreset", "-screen", "0", screen, "-dpi", "96",
+                                "-nolisten", "tcp"});
         QByteArray announced;
         while (!announced.contains('\n') && m_server.waitForReadyRead(s_timeoutMs))
             announced += m_server.readAllStandardOutput();
