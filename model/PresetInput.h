@@ -6,12 +6,12 @@
 /// A preset the user names, read in either of the forms the programs write: the raw record
 /// of a preset file (PresetFile) or the JSON document of its settings (PresetJson). A file
 /// whose first character other than JSON's blanks is "{" is a document; any other file is
-/// a record. A record never starts so: its tag begins with "V".
+/// a record. A record the programs write never starts so: its tag begins with "V".
 class PresetInput
 {
 public:
-    /// More than any document of a preset holds (one is about 100 KiB); a larger file is not
-    /// read into memory.
+    /// Far more than any document of a preset holds (export writes about 32 KiB, indented
+    /// by another program a few times that); a larger file is not read into memory.
     static constexpr int MaxDocumentSize = 16 * 1024 * 1024;
 
     /// What was read of one file.

@@ -40,6 +40,7 @@ private slots:
     void jsonDocumentIsReadAsImportReadsIt_data();
     void jsonDocumentIsReadAsImportReadsIt();
     void badJsonDocumentIsRefusedBeforeTheController_data();
+    void documentLargerThanAnyPresetIsNotRead();
     void badJsonDocumentIsRefusedBeforeTheController();
     void homeFromThePasswordDatabaseWhenUnset();
 
@@ -399,6 +400,18 @@ void tst_CliFiles::badJsonDocumentIsRefusedBeforeTheController()
         QVERIFY(run.out.isEmpty());
     }
     qunsetenv("JACK_DEFAULT_SERVER");
+}
+
+void tst_CliFiles::documentLargerThanAnyPresetIsNotRead()
+{
+    QByteArray document = "{\"formatVersion\": 1, \"notes\": \"";
+    document += QByteArray(PresetInput::MaxDocumentSize, 'x') + "\"}";
+    QVERIFY(writeAll(path("huge.json"), document));
+    const Run run = cli({"export", path("huge.json")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, "quintrel-cli: cannot read " + path("huge.json") +
+                          ": The file is larger than 16 MiB, more than any preset.\n");
+    QVERIFY(run.out.isEmpty());
 }
 
 void tst_CliFiles::homeFromThePasswordDatabaseWhenUnset()
