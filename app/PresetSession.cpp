@@ -2,8 +2,12 @@
 
 #include "model/DataManagement.h"
 #include "model/PresetFile.h"
+#include "model/PresetInput.h"
+#include "model/PresetJson.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QStringList>
 
 PresetSession::PresetSession(std::unique_ptr<PresetDialogs> dialogs) : m_dialogs(std::move(dialogs))
 {
@@ -46,13 +50,16 @@ bool PresetSession::openFile(DataManagement& data)
     qDebug() << "filePath" << filePath;
     if (filePath.isEmpty())
         return false;
-    QByteArray record;
+    PresetInput::Contents contents;
     QString reason;
-    int fileBytes = 0;
-    if (!PresetFile::read(filePath, &record, &reason, &fileBytes)) {
+    if (!PresetInput::read(filePath, &contents, &reason)) {
         qWarning() << "无法打开文件:" << reason;
         return false;
     }
+    if (contents.isJson)
+        return openDocument(data, filePath, contents.bytes);
+    const QByteArray record = contents.bytes.leftJustified(PresetFile::RecordSize, '\0');
+    const int fileBytes = contents.bytes.size();
     // Loaded as it stands, such a file would replace every setting with nothing, or go to
     // the controller as a write it drops while the editor reports success.
     const QString damage = PresetFile::damage(record, fileBytes);
@@ -66,4 +73,34 @@ bool PresetSession::openFile(DataManagement& data)
                              << "bytes short; the settings they would hold load as 0";
     data.loadPresetData(record);
     return true;
+}
+
+// Read as quintrel-cli's import reads it: a document with any fault is refused whole.
+bool PresetSession::openDocument(DataManagement& data, const QString& filePath,
+                                 const QByteArray& json)
+{
+    QByteArray image;
+    QStringList faults;
+    if (!PresetJson::fromJson(json, &image, &faults)) {
+        qWarning().noquote() << "preset not loaded:" << filePath << "-" << faults.join("; ");
+        m_dialogs->showOpenError(filePath, documentRefusal(faults));
+        return false;
+    }
+    data.loadPresetData(PresetFile::buildRecord(image));
+    return true;
+}
+
+QString PresetSession::documentRefusal(const QStringList& faults)
+{
+    // A document with a wrong value in every setting would fill the screen.
+    constexpr int MaxShownFaults = 10;
+    QString text = QCoreApplication::translate(
+        "PresetFile", "The file is a JSON document, but not a whole preset in the form the "
+                      "editor writes:");
+    for (const QString& fault : faults.mid(0, MaxShownFaults))
+        text += QLatin1Char('\n') + fault;
+    if (faults.size() > MaxShownFaults)
+        text += QLatin1Char('\n') + QCoreApplication::translate("PresetFile", "and %1 more")
+                                        .arg(faults.size() - MaxShownFaults);
+    return text;
 }

@@ -2,7 +2,9 @@
 
 #include "app/PresetDialogs.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class DataManagement;
@@ -20,9 +22,11 @@ public:
     bool save(const DataManagement& data);
     /// Always asks for a path, remembers it and saves there; true when written.
     bool saveAs(const DataManagement& data);
-    /// Asks for a preset file and loads it into @p data. The remembered save path stays as
-    /// it is; a file that cannot be read leaves @p data untouched, and so does a damaged one
-    /// (PresetFile::damage), which the user is told about. True when @p data was loaded.
+    /// Asks for a preset file and loads it into @p data: a preset record, or a JSON document
+    /// as quintrel-cli exports it (PresetInput tells them apart). The remembered save path
+    /// stays as it is; a file that cannot be read leaves @p data untouched, and so does a
+    /// damaged record (PresetFile::damage) or a document PresetJson refuses, which the user
+    /// is told about. True when @p data was loaded.
     bool openFile(DataManagement& data);
 
     /// Replaces the dialogs (tests answer them).
@@ -34,6 +38,8 @@ public:
 
 private:
     bool writePreset(const DataManagement& data);
+    bool openDocument(DataManagement& data, const QString& filePath, const QByteArray& json);
+    static QString documentRefusal(const QStringList& faults);
 
     std::unique_ptr<PresetDialogs> m_dialogs;
     QString m_filePath;

@@ -1,6 +1,8 @@
 #include "app/StartupOptions.h"
 
 #include "Version.h"
+#include "app/AppSettings.h"
+#include "i18n/LanguageSetting.h"
 
 #include <QCommandLineParser>
 
@@ -121,6 +123,14 @@ StartupOptions StartupOptions::parse(const QStringList& arguments)
     return options;
 }
 
+void StartupOptions::applySettingsFile() const
+{
+    if (settingsFile.isEmpty())
+        return;
+    AppSettings::setFilePath(settingsFile);
+    LanguageSetting::setFilePath(settingsFile);
+}
+
 QString StartupOptions::helpText()
 {
     return QStringLiteral(
@@ -131,7 +141,7 @@ QString StartupOptions::helpText()
         "  -h, --help         Show this help and exit.\n"
         "  -v, --version      Show the version and exit.\n"
         "  --demo             Start a simulated controller (and a private JACK server) as well.\n"
-        "  --settings <file>  Read and write settings in <file>.\n"
+        "  --settings <file>  Read and write settings, the language among them, in <file>.\n"
         "\n"
         "Qt's own options, such as -platform <name>, -style <style> or -display <display>,\n"
         "are passed on to Qt.\n");

@@ -19,6 +19,10 @@ public:
     /// Empty when the command line is valid.
     QString error;
 
+    /// Points the settings, and the remembered language with them, at settingsFile when
+    /// one was given: one file then holds all the editor keeps.
+    void applySettingsFile() const;
+
     static QString helpText();
     static QString versionText();
 };

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QStringList>
 #include <QWidget>
 
 WidgetPresetDialogs::WidgetPresetDialogs(QWidget* owner) : m_owner(owner) {}
@@ -17,9 +18,20 @@ QString WidgetPresetDialogs::askSaveFileName()
         QCoreApplication::translate("MainWindow", "stm (*.stm)"));
 }
 
+QString WidgetPresetDialogs::openFilter()
+{
+    // Both forms first, as quintrel-cli's export writes them; the file's contents, not its
+    // name, decide how it is read.
+    return QStringList{QCoreApplication::translate("MainWindow", "Presets (*.stm *.json)"),
+                       QCoreApplication::translate("MainWindow", "stm (*.stm)"),
+                       QCoreApplication::translate("MainWindow", "JSON (*.json)"),
+                       QCoreApplication::translate("MainWindow", "All files (*)")}
+        .join(QStringLiteral(";;"));
+}
+
 QString WidgetPresetDialogs::askOpenFileName()
 {
-    return QFileDialog::getOpenFileName(m_owner);
+    return QFileDialog::getOpenFileName(m_owner, QString(), QString(), openFilter());
 }
 
 void WidgetPresetDialogs::showSaveError(const QString& path, const QString& reason)

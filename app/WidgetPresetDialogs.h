@@ -16,6 +16,8 @@ public:
 
     QString askSaveFileName() override;
     QString askOpenFileName() override;
+    /// The open dialog's filters: both preset forms together, each alone, every file.
+    static QString openFilter();
     void showSaveError(const QString& path, const QString& reason) override;
     void showOpenError(const QString& path, const QString& reason) override;
 

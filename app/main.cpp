@@ -1,5 +1,5 @@
-#include "app/AppSettings.h"
 #include "app/DemoRig.h"
+#include "app/HomeFolder.h"
 #include "app/LogWriter.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstanceGuard.h"
@@ -37,11 +37,11 @@ int main(int argc, char** argv)
         std::fputs(qPrintable(text), stdout);
         return 0;
     }
+    HomeFolder::ensure("quintrel-editor");
     QApplication::setApplicationName(QStringLiteral("quintrel-editor"));
     QApplication::setOrganizationName(QStringLiteral("Kalvor"));
     QApplication::setApplicationVersion(StartupOptions::versionText());
-    if (!options.settingsFile.isEmpty())
-        AppSettings::setFilePath(options.settingsFile);
+    options.applySettingsFile();
 
     const QString instanceKey = QStringLiteral("Kalvor Quintrel M70");
     if (SingleInstanceGuard::isAnotherInstanceRunning(instanceKey))

@@ -8,12 +8,11 @@
 #include "midi/RtMidiBackend.h"
 #include "model/ConfigImageLayout.h"
 #include "model/PresetFile.h"
+#include "model/PresetInput.h"
 #include "model/PresetJson.h"
 #include "model/SettingNames.h"
 #include "model/SettingsDiff.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <cstdio>
 
@@ -183,27 +182,27 @@ bool CliCommands::readController(QByteArray* image)
 
 bool CliCommands::readPreset(const QString& path, QByteArray* image)
 {
-    QByteArray record;
+    PresetInput::Contents contents;
     QString reason;
-    if (!PresetFile::read(path, &record, &reason)) {
+    if (!PresetInput::read(path, &contents, &reason)) {
         printMessage(QStringLiteral("cannot read %1: %2").arg(path, reason));
         return false;
     }
-    const qint64 size = QFileInfo(path).size();
-    if (size < PresetFile::SettingsOffset) {
-        printMessage(QStringLiteral("%1 is no preset: it holds %2 bytes, less than a preset's "
-                                    "tag")
-                         .arg(path)
-                         .arg(size));
+    if (contents.isJson)
+        return readDocument(path, contents.bytes, image);
+    // Anything else must be a whole preset: a shorter file, or a longer one (a document of
+    // another program, a firmware file), would be sent as settings that nobody set.
+    if (contents.size != PresetFile::RecordSize) {
+        const QString held = contents.size < 0
+                                 ? QStringLiteral("more than %1 bytes").arg(PresetFile::RecordSize)
+                                 : QStringLiteral("%1 bytes").arg(contents.size);
+        printMessage(QStringLiteral("%1 is no preset: it holds %2, a preset exactly %3 (or a "
+                                    "JSON document, as export writes it)")
+                         .arg(path, held)
+                         .arg(PresetFile::RecordSize));
         return false;
     }
-    if (size < PresetFile::RecordSize)
-        printMessage(QStringLiteral("%1 holds %2 bytes, %3 fewer than a preset; the settings "
-                                    "it lacks count as 0")
-                         .arg(path)
-                         .arg(size)
-                         .arg(PresetFile::RecordSize - size));
-    const QByteArray settings = imageOfRecord(record);
+    const QByteArray settings = imageOfRecord(contents.bytes);
     const int offset = firstStatusByte(settings);
     if (offset >= 0) {
         printMessage(QStringLiteral("%1 is damaged: %2 holds the byte %3, which no preset holds")
@@ -213,6 +212,17 @@ bool CliCommands::readPreset(const QString& path, QByteArray* image)
     }
     *image = settings;
     return true;
+}
+
+bool CliCommands::readDocument(const QString& path, const QByteArray& json, QByteArray* image)
+{
+    QStringList errors;
+    if (PresetJson::fromJson(json, image, &errors))
+        return true;
+    printMessage(QStringLiteral("%1 is refused, nothing was written:").arg(path));
+    for (const QString& error : qAsConst(errors))
+        std::fputs(qPrintable(QStringLiteral("  ") + error + QLatin1Char('\n')), stderr);
+    return false;
 }
 
 int CliCommands::get()
@@ -315,18 +325,13 @@ int CliCommands::firmwareUpdate()
 int CliCommands::importJson()
 {
     const QString& path = m_options.files.at(0);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-    QByteArray image;
-    QStringList errors;
-    if (!PresetJson::fromJson(file.readAll(), &image, &errors)) {
-        printMessage(QStringLiteral("%1 is refused, nothing was written:").arg(path));
-        for (const QString& error : qAsConst(errors))
-            std::fputs(qPrintable(QStringLiteral("  ") + error + QLatin1Char('\n')), stderr);
-        return Failed;
-    }
+    PresetInput::Contents contents;
     QString reason;
+    if (!PresetInput::read(path, &contents, &reason))
+        return fail(QStringLiteral("cannot read %1: %2").arg(path, reason));
+    QByteArray image;
+    if (!readDocument(path, contents.bytes, &image))
+        return Failed;
     if (!PresetFile::write(m_options.output, image, &reason))
         return fail(QStringLiteral("cannot write %1: %2").arg(m_options.output, reason));
     printResult(QStringLiteral("wrote %1").arg(m_options.output));

@@ -31,7 +31,9 @@ private:
     int importJson();
     int firmwareUpdate();
 
+    /// A preset file of exactly 1010 bytes, or a JSON document read as import reads it.
     bool readPreset(const QString& path, QByteArray* image);
+    bool readDocument(const QString& path, const QByteArray& json, QByteArray* image);
     bool connectController();
     bool readController(QByteArray* image);
     bool verifySent(const QByteArray& sent);

@@ -2,6 +2,8 @@
 
 #include "Version.h"
 
+#include <QFile>
+#include <QTextCodec>
 #include <QVector>
 
 namespace {
@@ -40,20 +42,23 @@ const QVector<CommandInfo>& commands()
          "compares it with what was sent. Succeeds only when the controller holds every\n"
          "setting; otherwise lists each setting it holds differently, by name. A knob type\n"
          "stored as 1 or as 2 counts as the same (pitch bend), as the editor's knob page\n"
-         "treats them.\n"},
+         "treats them.\n"
+         "FILE.stm may also be a JSON document in the form export writes; it is read as\n"
+         "import reads it, and refused for the same faults.\n"},
         {"diff", "diff A.stm [B.stm]", 1, 2, OutputOption::None,
          "Lists the settings that differ between the presets A.stm and B.stm or, without\n"
          "B.stm, between A.stm and the configuration the controller holds; one line each,\n"
          "the value in A first:\n"
          "  bank B / pad 5 / note: 60 (C4) -> 62 (D4)\n"
-         "Exit status 0 when they are equal, 1 when they differ (or a file cannot be read).\n"},
+         "Exit status 0 when they are equal, 1 when they differ (or a file cannot be read).\n"
+         "Either file may also be a JSON document in the form export writes.\n"},
         {"export", "export FILE.stm [-o FILE.json]", 1, 1, OutputOption::Optional,
          "Writes every setting of the preset FILE.stm as a JSON document, to FILE.json or\n"
          "to standard output. The settings are grouped by the parts of their names\n"
          "(\"bank B\": {\"pad 5\": {\"note\": 60, ...}}); notes are numbers with the note name\n"
          "beside them, colours \"#rrggbb\", switches true or false, types and other choices\n"
          "their labels, and \"formatVersion\" names the form. Importing the document gives\n"
-         "back the same preset, byte for byte.\n"},
+         "back the same preset, byte for byte. FILE.stm may also be such a document.\n"},
         {"import", "import FILE.json -o FILE.stm", 1, 1, OutputOption::Required,
          "Reads a JSON document in the form export writes into the preset file FILE.stm.\n"
          "Every setting must be there with a value in its range; the note names beside the\n"
@@ -136,6 +141,10 @@ const char* const ProgramDescription =
 
 const char* const ProgramNotes =
     "\n"
+    "A preset file holds exactly 1010 bytes; send, diff and export refuse a file of another\n"
+    "size. They also take a JSON document in the form export writes (a file that starts\n"
+    "with \"{\"), read as import reads it.\n"
+    "\n"
     "Exit status: 0 done; 1 the operation failed (no controller, no answer in time, a\n"
     "mismatch, a file that cannot be read or written); 2 wrong usage. Results go to standard\n"
     "output, messages to standard error.\n"
@@ -151,6 +160,28 @@ const char* const ProgramNotes =
     "beside the editor leaves the editor's unsaved edits alone. A \"send\" changes the\n"
     "controller under a running editor, which shows the new settings once it reads the\n"
     "configuration again.\n";
+
+/// The bytes of an argument as a shell would quote them: printable ASCII as it is, every
+/// other byte as \xHH.
+QString escapedBytes(const QByteArray& bytes)
+{
+    QString text;
+    for (const char c : bytes) {
+        const auto byte = uchar(c);
+        if (byte >= 0x20 && byte < 0x7F)
+            text += QLatin1Char(c);
+        else
+            text += QStringLiteral("\\x") +
+                    QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return text;
+}
+
+QString encodingName()
+{
+    const QTextCodec* codec = QTextCodec::codecForLocale();
+    return codec ? QString::fromLatin1(codec->name()) : QStringLiteral("unknown");
+}
 
 bool isFlag(const QString& argument, const char* shortForm, const char* longForm)
 {
@@ -180,6 +211,27 @@ CliOptions CliOptions::parse(const QStringList& arguments)
     options.files = positional;
     options.check();
     return options;
+}
+
+CliOptions CliOptions::parse(int argc, const char* const* argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        const QString decoded = QFile::decodeName(raw);
+        if (QFile::encodeName(decoded) != raw) {
+            CliOptions options;
+            options.error = QStringLiteral("\"%1\" is not valid in this system's character "
+                                           "encoding (%2): read as text it would name another "
+                                           "file, so nothing was read or written. Rename the "
+                                           "file, or run under a locale whose encoding holds "
+                                           "the name")
+                                .arg(escapedBytes(raw), encodingName());
+            return options;
+        }
+        arguments << decoded;
+    }
+    return parse(arguments);
 }
 
 bool CliOptions::takeOption(const QStringList& arguments, int* index)

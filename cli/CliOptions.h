@@ -12,6 +12,11 @@ public:
 
     /// Parses the arguments without the program name. Sets `error` when they are wrong.
     static CliOptions parse(const QStringList& arguments);
+    /// Parses main's arguments (argv[0], the program, is skipped). An argument whose bytes
+    /// the system's encoding does not give back unchanged is refused: decoded, it would
+    /// name another file (each byte that is not valid UTF-8 turns into U+FFFD, which is
+    /// written back as EF BF BD).
+    static CliOptions parse(int argc, const char* const* argv);
 
     /// The program's help text, or a command's when `command` is given.
     static QString helpText(const QString& command = QString());

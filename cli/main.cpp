@@ -1,4 +1,5 @@
 #include "app/AppSettings.h"
+#include "app/HomeFolder.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
 
@@ -20,19 +21,11 @@ void writeMessage(QtMsgType type, const QMessageLogContext&, const QString& text
     std::fprintf(stderr, "quintrel-cli: %s\n", qPrintable(text));
 }
 
-QStringList argumentList(int argc, char** argv)
-{
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const CliOptions options = CliOptions::parse(argumentList(argc, argv));
+    const CliOptions options = CliOptions::parse(argc, argv);
     if (!options.error.isEmpty()) {
         std::fprintf(stderr, "quintrel-cli: %s\nTry \"quintrel-cli --help\".\n",
                      qPrintable(options.error));
@@ -44,6 +37,7 @@ int main(int argc, char** argv)
         std::fputs(qPrintable(text), stdout);
         return 0;
     }
+    HomeFolder::ensure("quintrel-cli");
     s_verbose = options.verbose;
     qInstallMessageHandler(writeMessage);
     QCoreApplication app(argc, argv);

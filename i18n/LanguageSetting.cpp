@@ -17,10 +17,22 @@ bool isWritableFolder(const QString& path)
     return info.isDir() && info.isWritable();
 }
 
+// Below /usr lie the folders the package system owns. One may be writable (as root), but a
+// file put there is no one's: the next package update leaves it behind or removes it, and it
+// would hold the language for every user.
+bool isSystemFolder(const QString& dir)
+{
+    const QFileInfo info(dir);
+    const QString path = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    return path == QLatin1String("/usr") || path.startsWith(QLatin1String("/usr/"));
+}
+
 // A Profiles folder that does not exist yet can be made where the executable's folder is
 // writable.
 bool canHoldProfiles(const QString& executableDir)
 {
+    if (isSystemFolder(executableDir))
+        return false;
     const QString profiles = executableDir + QStringLiteral("/Profiles");
     if (QFileInfo::exists(profiles))
         return isWritableFolder(profiles);

@@ -315,10 +315,6 @@
         <translation>关闭</translation>
     </message>
     <message>
-        <source>Kalvor PC Control Windows OS</source>
-        <translation>Kalvor PC控制面板 Win客户端</translation>
-    </message>
-    <message>
         <source>firmware updates</source>
         <translation>固件升级</translation>
     </message>
@@ -345,6 +341,11 @@
     <message>
         <source>哔哩哔哩</source>
         <translation>哔哩哔哩</translation>
+    </message>
+    <message>
+        <source>Kalvor PC Control for %1</source>
+        <extracomment>%1 is the operating system: Linux, Windows, macOS</extracomment>
+        <translation>Kalvor PC控制面板 %1客户端</translation>
     </message>
 </context>
 <context>
@@ -546,6 +547,18 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>Presets (*.stm *.json)</source>
+        <translation>预设 (*.stm *.json)</translation>
+    </message>
+    <message>
+        <source>JSON (*.json)</source>
+        <translation>JSON (*.json)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>所有文件 (*)</translation>
     </message>
 </context>
 <context>
@@ -808,6 +821,18 @@
     <message>
         <source>Byte %1 of the file is 0x%2; a setting is never above 0x7F.</source>
         <translation>文件的第 %1 个字节为 0x%2；设置值从不超过 0x7F。</translation>
+    </message>
+    <message>
+        <source>The file is a JSON document, but not a whole preset in the form the editor writes:</source>
+        <translation>该文件是 JSON 文档，但不是编辑器所写格式的完整预设：</translation>
+    </message>
+    <message>
+        <source>and %1 more</source>
+        <translation>另有 %1 项</translation>
+    </message>
+    <message>
+        <source>The file is larger than %1 MiB, more than any preset.</source>
+        <translation>文件大于 %1 MiB，超过任何预设的大小。</translation>
     </message>
 </context>
 <context>

@@ -45,6 +45,16 @@ Dialog {
         return total + spacing * Math.max(0, items.length - 1)
     }
 
+    // The system the program runs on, as its users name it.
+    function platformName() {
+        switch (Qt.platform.os) {
+        case "linux": return "Linux"
+        case "windows": return "Windows"
+        case "osx": return "macOS"
+        default: return Qt.platform.os
+        }
+    }
+
     function firmwareText(numbers) {
         return qsTr("Firmware:") + numbers.slice(0, 3).join(".")
     }
@@ -133,7 +143,8 @@ Dialog {
         y: 98
         horizontalAlignment: Text.AlignHCenter
         color: CusConfig.colorTextDisable
-        text: qsTr("Kalvor PC Control Windows OS")
+        //: %1 is the operating system: Linux, Windows, macOS
+        text: qsTr("Kalvor PC Control for %1").arg(dialog.platformName())
     }
 
     Row {
@@ -148,6 +159,9 @@ Dialog {
             id: softVersion
             objectName: "softVersion"
             width: implicitWidth
+            // Scaled, the font's whole-pixel size may run a little wider than the recorded
+            // width; the version must still stay on one line.
+            wrapMode: Text.NoWrap
             color: CusConfig.colorTextDisable
             text: MainLogic.getSoftVersion()
         }

@@ -5,6 +5,7 @@
 #include "support/SimProcess.h"
 #include "support/TestPaths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -31,6 +32,10 @@ private slots:
     void getEqualsTheSimulatorsImage();
     void oneEditedSettingGoesThroughBackupJsonAndSend();
     void storeThatDoesNotStickFailsTheSendByName();
+    void sendTakesAJsonDocumentAsImportReadsIt();
+    void sendRefusesWhatIsNoPreset_data();
+    void sendRefusesWhatIsNoPreset();
+    void getOfNamesNotValidInTheEncodingWritesNothing();
     void controllerFaultsFailTheGet_data();
     void controllerFaultsFailTheGet();
     void noControllerFailsClearly_data();
@@ -140,6 +145,86 @@ void tst_CliWithController::storeThatDoesNotStickFailsTheSendByName()
     QVERIFY(run.out.isEmpty());
     QCOMPARE(m_sim.command("fault none"), QString("ok"));
     QCOMPARE(cli({"send", path("backup.stm")}).exitCode, 0);
+}
+
+// The form export writes goes to the controller as the preset it stands for.
+void tst_CliWithController::sendTakesAJsonDocumentAsImportReadsIt()
+{
+    Run run = cli({"get", path("backup.stm")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    run = cli({"export", path("backup.stm"), "-o", path("backup.json")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QJsonObject document = QJsonDocument::fromJson(readAll(path("backup.json"))).object();
+    QVERIFY(writeAll(path("edited.json"), BadPresetDocuments::text(BadPresetDocuments::changed(
+                                              document, {"bank B", "pad 5", "note"}, 62))));
+    run = cli({"import", path("edited.json"), "-o", path("edited.stm")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+
+    run = cli({"send", path("edited.json")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.out, "the controller holds every setting of " + path("edited.json") + "\n");
+    QCOMPARE(PresetFile::buildRecord(m_sim.dumpImage()).toHex(' '),
+             readAll(path("edited.stm")).toHex(' '));
+    run = cli({"diff", path("edited.json")});
+    QVERIFY2(run.exitCode == 0 && run.out.isEmpty(), qPrintable(run.out + run.err));
+    run = cli({"diff", path("backup.json")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, ChangedNoteLine + "\n");
+
+    run = cli({"send", path("backup.stm")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(m_sim.dumpImage().mid(7, 1000), m_startImage.mid(7, 1000));
+}
+
+void tst_CliWithController::sendRefusesWhatIsNoPreset_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray preset = readAll(TestPaths::dataDir() + "/default-preset.stm");
+    QJsonObject document = BadPresetDocuments::defaultDocument();
+    QTest::newRow("a document with a fault")
+        << BadPresetDocuments::text(
+               BadPresetDocuments::changed(document, {"bank A", "pad 1", "channel"}, 17))
+        << "bank A / pad 1 / channel: 17 is out of range";
+    QTest::newRow("notes in ASCII") << QByteArray("pads: 36 to 51\n").repeated(100)
+                                    << "holds 1500 bytes, a preset exactly 1010";
+    QTest::newRow("a preset and more") << preset + "\n"
+                                       << "holds 1011 bytes";
+    QTest::newRow("a preset cut short") << preset.left(1000) << "holds 1000 bytes";
+}
+
+// Each refused before the controller is touched: it holds what it held.
+void tst_CliWithController::sendRefusesWhatIsNoPreset()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, message);
+    QVERIFY(writeAll(path("file"), contents));
+    const QByteArray before = m_sim.dumpImage();
+
+    const Run run = cli({"send", path("file")});
+
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(m_sim.dumpImage().toHex(' '), before.toHex(' '));
+}
+
+// Two names that are not valid UTF-8 both read as "\xEF\xBF\xBD.stm": the second get
+// would replace the first one's file.
+void tst_CliWithController::getOfNamesNotValidInTheEncodingWritesNothing()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const QByteArray& name : {QByteArray("\xFA.stm"), QByteArray("\xFB.stm")}) {
+        const Run run = runCliWithBytes(
+            {"--settings", QFile::encodeName(path("settings.ini")), "get", name}, folder.path());
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.err.contains("is not valid in this system's character encoding"),
+                 qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+    }
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 void tst_CliWithController::controllerFaultsFailTheGet_data()

@@ -132,6 +132,30 @@ Item {
             compare(dialog.y, (root.height - dialog.height) / 2)
         }
 
+        function test_help_namesThisSystemAndKeepsTheVersionOnOneLine_data() {
+            return [
+                { tag: "1", rate: 1 },
+                { tag: "0.8", rate: 0.8 },
+                { tag: "1.25", rate: 1.25 },
+                { tag: "1.5", rate: 1.5 },
+                { tag: "1.75", rate: 1.75 },
+                { tag: "2", rate: 2 }
+            ]
+        }
+
+        function test_help_namesThisSystemAndKeepsTheVersionOnOneLine(data) {
+            logicStub.rate = data.rate
+            var dialog = make(helpComponent)
+            dialog.show()
+            tryCompare(dialog, "opened", true)
+            var title = item(dialog, "title")
+            compare(title.text, qsTranslate("HelpDialog", "Kalvor PC Control for %1").arg("Linux"))
+            compare(title.text, "Kalvor PC Control for Linux")
+            var version = item(dialog, "softVersion")
+            compare(version.text, "1.0.0.2")
+            compare(version.lineCount, 1)
+        }
+
         function test_help_showsVersionAndSerialNumber() {
             var dialog = make(helpComponent)
             dataStub.version = [1, 2, 3, 9]

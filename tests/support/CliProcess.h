@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -24,6 +25,37 @@ inline Run runCli(const QStringList& arguments, int timeoutMs = 30000,
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(TestPaths::cli(), arguments);
+    Run run;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+/// Runs the built quintrel-cli in `folder` with arguments given as bytes, as a shell hands
+/// them on, under a UTF-8 locale. QProcess takes arguments as text and encodes them, so a name
+/// that is not valid UTF-8 cannot go through it; a shell's printf writes each byte instead.
+inline Run runCliWithBytes(const QList<QByteArray>& arguments, const QString& folder,
+                           int timeoutMs = 30000)
+{
+    QString script = QStringLiteral("exec \"$0\"");
+    for (const QByteArray& argument : arguments) {
+        QString octal;
+        for (const char c : argument)
+            octal += QStringLiteral("\\%1").arg(uint(uchar(c)), 3, 8, QLatin1Char('0'));
+        script += QStringLiteral(" \"$(printf '%1')\"").arg(octal);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(QStringLiteral("/bin/sh"), QStringList{"-c", script, TestPaths::cli()});
     Run run;
     if (!process.waitForFinished(timeoutMs)) {
         process.kill();

@@ -1,5 +1,7 @@
+#include "app/HomeFolder.h"
 #include "model/DataManagement.h"
 #include "model/PresetFile.h"
+#include "model/PresetInput.h"
 #include "support/BadPresetDocuments.h"
 #include "support/CliProcess.h"
 #include "support/TestPaths.h"
@@ -31,6 +33,16 @@ private slots:
     void unreadableOrDamagedPresetFails_data();
     void unreadableOrDamagedPresetFails();
     void noMidiSystemMeansNoController();
+    void nameNotValidInTheEncodingIsRefused_data();
+    void nameNotValidInTheEncodingIsRefused();
+    void presetOfAnotherSizeIsRefused_data();
+    void presetOfAnotherSizeIsRefused();
+    void jsonDocumentIsReadAsImportReadsIt_data();
+    void jsonDocumentIsReadAsImportReadsIt();
+    void badJsonDocumentIsRefusedBeforeTheController_data();
+    void documentLargerThanAnyPresetIsNotRead();
+    void badJsonDocumentIsRefusedBeforeTheController();
+    void homeFromThePasswordDatabaseWhenUnset();
 
 private:
     Run cli(const QStringList& arguments);
@@ -248,6 +260,174 @@ void tst_CliFiles::noMidiSystemMeansNoController()
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("no controller found"), qPrintable(run.err));
     QVERIFY(!QFile::exists(path("backup.stm")));
+}
+
+void tst_CliFiles::nameNotValidInTheEncodingIsRefused_data()
+{
+    QTest::addColumn<QList<QByteArray>>("arguments");
+    QTest::addColumn<QByteArray>("name"); // as the refusal shows it
+
+    // In UTF-8, 0xFC, 0xFA and 0xFB each decode to U+FFFD, which encodes as EF BF BD: read as
+    // text, all three name the file "\xEF\xBF\xBD.stm", which the folder holds.
+    QTest::newRow("send reads") << QList<QByteArray>{"send", "\xFC.stm"} << QByteArray("\\xFC.stm");
+    QTest::newRow("export reads") << QList<QByteArray>{"export", "\xFC.stm", "-o", "out.json"}
+                                  << QByteArray("\\xFC.stm");
+    QTest::newRow("diff reads") << QList<QByteArray>{"diff", "a.stm", "\xFA.stm"}
+                                << QByteArray("\\xFA.stm");
+    QTest::newRow("get writes") << QList<QByteArray>{"get", "\xFA.stm"} << QByteArray("\\xFA.stm");
+    QTest::newRow("import writes")
+        << QList<QByteArray>{"import", "a.json", "-o", "\xFB.stm"} << QByteArray("\\xFB.stm");
+    QTest::newRow("an option's file")
+        << QList<QByteArray>{"--settings", "s\xE9ttings.ini", "export", "a.stm"}
+        << QByteArray("s\\xE9ttings.ini");
+}
+
+void tst_CliFiles::nameNotValidInTheEncodingIsRefused()
+{
+    QFETCH(QList<QByteArray>, arguments);
+    QFETCH(QByteArray, name);
+    DataManagement data;
+    data.initDefaultData();
+    data.setPadInfo(3, "padData", 99);
+    QString reason;
+    QVERIFY(PresetFile::write(path("\xEF\xBF\xBD.stm"), data.imageData(), &reason));
+    QVERIFY(QFile::copy(defaultPreset(), path("a.stm")));
+    QCOMPARE(cli({"export", defaultPreset(), "-o", path("a.json")}).exitCode, 0);
+    const QStringList before = QDir(m_dir.path()).entryList(QDir::Files);
+    const QByteArray substituted = readAll(path("\xEF\xBF\xBD.stm"));
+
+    qputenv("QUINTREL_MIDI_API", "jack");
+    qputenv("JACK_DEFAULT_SERVER", "quintrel-no-such-server");
+    const Run run = runCliWithBytes(arguments, m_dir.path());
+    qunsetenv("JACK_DEFAULT_SERVER");
+
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.startsWith("quintrel-cli: \"" + QString::fromLatin1(name) +
+                                "\" is not valid in this system's character encoding (UTF-8)"),
+             qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), before);
+    QCOMPARE(readAll(path("\xEF\xBF\xBD.stm")), substituted);
+}
+
+void tst_CliFiles::presetOfAnotherSizeIsRefused_data()
+{
+    QTest::addColumn<QStringList>("command"); // the file is appended
+    QTest::addColumn<int>("size");
+
+    for (const char* command : {"send", "export", "diff"}) {
+        for (const int size : {10, 1009, 1011, 4096}) {
+            const QStringList arguments = QString::fromLatin1(command) == "diff"
+                                              ? QStringList{"diff", defaultPreset()}
+                                              : QStringList{command};
+            QTest::addRow("%s, %d bytes", command, size) << arguments << size;
+        }
+    }
+}
+
+void tst_CliFiles::presetOfAnotherSizeIsRefused()
+{
+    QFETCH(QStringList, command);
+    QFETCH(int, size);
+    // The default preset's own bytes, cut short or followed by text: each byte a setting may
+    // hold, so only the size tells it from a preset.
+    const QByteArray preset = readAll(defaultPreset());
+    QVERIFY(writeAll(path("file.stm"), preset.leftJustified(size, 'x', true)));
+    qputenv("QUINTREL_MIDI_API", "jack");
+    qputenv("JACK_DEFAULT_SERVER", "quintrel-no-such-server");
+    const Run run = cli(command + QStringList{path("file.stm")});
+    qunsetenv("JACK_DEFAULT_SERVER");
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QString("quintrel-cli: %1 is no preset: it holds %2 bytes, a preset exactly "
+                              "1010 (or a JSON document, as export writes it)\n")
+                          .arg(path("file.stm"))
+                          .arg(size));
+    QVERIFY(run.out.isEmpty());
+}
+
+void tst_CliFiles::jsonDocumentIsReadAsImportReadsIt_data()
+{
+    QTest::addColumn<QByteArray>("before"); // put in front of the document
+    QTest::newRow("as export writes it") << QByteArray();
+    QTest::newRow("after blank lines and tabs") << QByteArray("\n\r\n \t ");
+}
+
+void tst_CliFiles::jsonDocumentIsReadAsImportReadsIt()
+{
+    QFETCH(QByteArray, before);
+    DataManagement data;
+    data.initDefaultData();
+    data.setPadInfo(20, "padData", 62);
+    QString reason;
+    QVERIFY(PresetFile::write(path("edited.stm"), data.imageData(), &reason));
+    Run run = cli({"export", path("edited.stm"), "-o", path("edited.json")});
+    QCOMPARE(run.exitCode, 0);
+    const QByteArray document = readAll(path("edited.json"));
+    QVERIFY(writeAll(path("backup.json"), before + document));
+
+    run = cli({"diff", path("backup.json"), path("edited.stm")});
+    QVERIFY2(run.exitCode == 0 && run.out.isEmpty(), qPrintable(run.out + run.err));
+    run = cli({"diff", defaultPreset(), path("backup.json")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QString("bank B / pad 5 / note: 56 (G#3) -> 62 (D4)\n"));
+    run = cli({"export", path("backup.json")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out.toUtf8(), document);
+}
+
+void tst_CliFiles::badJsonDocumentIsRefusedBeforeTheController_data()
+{
+    BadPresetDocuments::addRows();
+}
+
+void tst_CliFiles::badJsonDocumentIsRefusedBeforeTheController()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, expected);
+    if (!PresetInput::isJsonDocument(document))
+        QSKIP("A file that does not start with \"{\" is taken for a preset record");
+    QVERIFY(writeAll(path("bad.json"), document));
+    qputenv("QUINTREL_MIDI_API", "jack");
+    qputenv("JACK_DEFAULT_SERVER", "quintrel-no-such-server");
+    for (const QStringList& command :
+         {QStringList{"send"}, QStringList{"diff", defaultPreset()}, QStringList{"export"}}) {
+        const Run run = cli(command + QStringList{path("bad.json")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.startsWith("quintrel-cli: " + path("bad.json") + " is refused"),
+                 qPrintable(run.err));
+        for (const QString& text : expected)
+            QVERIFY2(run.err.contains(text), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+    }
+    qunsetenv("JACK_DEFAULT_SERVER");
+}
+
+void tst_CliFiles::documentLargerThanAnyPresetIsNotRead()
+{
+    QByteArray document = "{\"formatVersion\": 1, \"notes\": \"";
+    document += QByteArray(PresetInput::MaxDocumentSize, 'x') + "\"}";
+    QVERIFY(writeAll(path("huge.json"), document));
+    const Run run = cli({"export", path("huge.json")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, "quintrel-cli: cannot read " + path("huge.json") +
+                          ": The file is larger than 16 MiB, more than any preset.\n");
+    QVERIFY(run.out.isEmpty());
+}
+
+void tst_CliFiles::homeFromThePasswordDatabaseWhenUnset()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("HOME");
+    environment.insert("QUINTREL_MIDI_API", "jack");
+    environment.insert("JACK_DEFAULT_SERVER", "quintrel-no-such-server");
+    const Run run = runCli({"--timeout", "500", "list"}, 30000, environment);
+    QCOMPARE(run.exitCode, 1);
+    const QString home = QFile::decodeName(HomeFolder::fromPasswordDatabase());
+    QVERIFY(!home.isEmpty());
+    QVERIFY2(run.err.startsWith("quintrel-cli: HOME is not set; using " + home +
+                                ", the home folder the password database gives\n"),
+             qPrintable(run.err));
+    QCOMPARE(run.err.count("HOME"), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_CliFiles)

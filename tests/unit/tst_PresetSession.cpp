@@ -2,6 +2,9 @@
 #include "app/WidgetPresetDialogs.h"
 #include "model/DataManagement.h"
 #include "model/PresetFile.h"
+#include "model/PresetInput.h"
+#include "model/PresetJson.h"
+#include "support/BadPresetDocuments.h"
 #include "support/FakePresetDialogs.h"
 #include "support/MessageCapture.h"
 
@@ -39,6 +42,11 @@ private slots:
     void openUnreadableLeavesImage();
     void openChecksTheFile_data();
     void openChecksTheFile();
+    void openReadsAJsonDocument_data();
+    void openReadsAJsonDocument();
+    void openRefusesABadJsonDocument_data();
+    void openRefusesABadJsonDocument();
+    void openDialogOffersBothForms();
     void failedSaveTellsUser_data();
     void failedSaveTellsUser();
     void errorBoxIsWindowModalAndDoesNotBlock_data();
@@ -284,6 +292,91 @@ void tst_PresetSession::openChecksTheFile()
     QCOMPARE(m_data->imageData().mid(7, 1000).toHex(' '), record.mid(10).toHex(' '));
     QCOMPARE(updated.count(), 1);
     QVERIFY(m_dialogs->openErrors.isEmpty());
+}
+
+void tst_PresetSession::openReadsAJsonDocument_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("before"); // put in front of the document
+    QTest::newRow("backup.json") << "backup.json" << QByteArray();
+    QTest::newRow("after blank lines") << "backup.json" << QByteArray("\r\n\n\t ");
+    // The contents decide, not the name.
+    QTest::newRow("named .stm") << "backup.stm" << QByteArray();
+}
+
+void tst_PresetSession::openReadsAJsonDocument()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, before);
+    m_data->setPadBatch(3, "cc", false, "padData", 40);
+    m_data->setPadInfo(20, "padCh", 9);
+    const QByteArray expected = recordOfImage();
+    QString error;
+    const QByteArray document = PresetJson::toJson(m_data->imageData(), &error);
+    QVERIFY2(!document.isEmpty(), qPrintable(error));
+    const QString path = m_dir->filePath(name);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(before + document);
+    file.close();
+    m_data->initDefaultData();
+
+    m_dialogs->openAnswers = QStringList{path};
+    QSignalSpy updated(m_data.data(), &DataManagement::s_updateDate);
+    MessageCapture messages;
+    QVERIFY(m_session->openFile(*m_data));
+
+    QCOMPARE(recordOfImage().toHex(' '), expected.toHex(' '));
+    QCOMPARE(updated.count(), 1);
+    QVERIFY(messages.lines(QtWarningMsg).isEmpty());
+    QVERIFY(m_dialogs->openErrors.isEmpty());
+}
+
+void tst_PresetSession::openRefusesABadJsonDocument_data()
+{
+    BadPresetDocuments::addRows();
+}
+
+void tst_PresetSession::openRefusesABadJsonDocument()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, expected);
+    if (!PresetInput::isJsonDocument(document))
+        QSKIP("A file that does not start with \"{\" is taken for a preset record");
+    const QString path = m_dir->filePath("bad.json");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(document);
+    file.close();
+    m_data->setPadInfo(5, "padData", 1);
+    const QByteArray before = m_data->imageData();
+
+    m_dialogs->openAnswers = QStringList{path};
+    QSignalSpy updated(m_data.data(), &DataManagement::s_updateDate);
+    MessageCapture messages;
+    QVERIFY(!m_session->openFile(*m_data));
+
+    QCOMPARE(m_data->imageData().toHex(' '), before.toHex(' '));
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(m_dialogs->openErrors.size(), 1);
+    QCOMPARE(m_dialogs->openErrors.first().first, path);
+    const QString reason = m_dialogs->openErrors.first().second;
+    QVERIFY2(reason.startsWith("The file is a JSON document, but not a whole preset in the form "
+                               "the editor writes:\n"),
+             qPrintable(reason));
+    for (const QString& text : expected)
+        QVERIFY2(reason.contains(text), qPrintable(reason));
+    QCOMPARE(messages.lines(QtWarningMsg).size(), 1);
+    QVERIFY(messages.lines(QtWarningMsg).first().startsWith("preset not loaded: " + path));
+}
+
+void tst_PresetSession::openDialogOffersBothForms()
+{
+    const QStringList filters = WidgetPresetDialogs::openFilter().split(";;");
+    QCOMPARE(filters.first(), QString("Presets (*.stm *.json)"));
+    QVERIFY(filters.contains("stm (*.stm)"));
+    QVERIFY(filters.contains("JSON (*.json)"));
+    QCOMPARE(filters.last(), QString("All files (*)"));
 }
 
 void tst_PresetSession::failedSaveTellsUser_data()

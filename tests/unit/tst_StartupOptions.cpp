@@ -1,8 +1,15 @@
+#include "app/AppSettings.h"
 #include "app/MainWindow.h"
 #include "app/StartupOptions.h"
+#include "i18n/LanguageSetting.h"
 #include "support/TestPaths.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -16,6 +23,7 @@ private slots:
     void programPrintsAndExits();
     void platformOptionReachesQt();
     void versionHasFourNumbers();
+    void settingsFileKeepsTheLanguage();
     void rgbtoStr_data();
     void rgbtoStr();
 };
@@ -163,6 +171,38 @@ void tst_StartupOptions::platformOptionReachesQt()
     const QString err = QString::fromUtf8(editor.readAllStandardError());
     QVERIFY2(err.contains("\"no-such-platform\""), qPrintable(err));
     QVERIFY(editor.exitStatus() != QProcess::NormalExit || editor.exitCode() != 0);
+}
+
+// With --settings the one file holds everything, the language among the rest, and stays
+// readable by its owner only (it may hold the firmware server's password).
+void tst_StartupOptions::settingsFileKeepsTheLanguage()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath("chosen.ini");
+    const auto restore = qScopeGuard([] {
+        AppSettings::setFilePath(QString());
+        LanguageSetting::setFilePath(QString());
+    });
+    const StartupOptions options = StartupOptions::parse({"e", "--settings", file});
+    QVERIFY(options.error.isEmpty());
+    options.applySettingsFile();
+    AppSettings().setValue("Firmware/Password", "secret");
+
+    LanguageSetting::write("en");
+
+    QCOMPARE(LanguageSetting::filePath(), file);
+    QSettings written(file, QSettings::IniFormat);
+    QCOMPARE(written.value("Setting/Language").toString(), QString("en"));
+    QCOMPARE(written.value("Firmware/Password").toString(), QString("secret"));
+    QCOMPARE(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    LanguageSetting::write("zh");
+    QCOMPARE(LanguageSetting::read(), QString("zh"));
+    QCOMPARE(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"chosen.ini"});
 }
 
 void tst_StartupOptions::versionHasFourNumbers()

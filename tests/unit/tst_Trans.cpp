@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 #include <memory>
 
@@ -73,6 +74,10 @@ private slots:
     void reTransUnknownNameShowsSourceTexts();
     void settingFileLiesBesideWritableExecutable_data();
     void settingFileLiesBesideWritableExecutable();
+    void settingFileNeverLiesInASystemFolder_data();
+    void aboutTitleNamesTheSystemInBothLanguages_data();
+    void aboutTitleNamesTheSystemInBothLanguages();
+    void settingFileNeverLiesInASystemFolder();
 
 private:
     QString settingPath() const { return m_dir.filePath(QStringLiteral("Profiles/setting.ini")); }
@@ -304,6 +309,54 @@ void tst_Trans::settingFileLiesBesideWritableExecutable()
     QString place;
     QVERIFY(runWithoutFileOverride([&] { place = LanguageSetting::placeFor(dir); }));
     QCOMPARE(place, expected);
+}
+
+void tst_Trans::settingFileNeverLiesInASystemFolder_data()
+{
+    QTest::addColumn<QString>("executableDir");
+    QTest::newRow("/usr/bin") << "/usr/bin";
+    QTest::newRow("/usr/local/bin") << "/usr/local/bin";
+    QTest::newRow("/usr") << "/usr";
+    QTest::newRow("a link to /usr/bin") << "link";
+}
+
+// Run as root from an install, the folder beside the executable is writable, but it belongs
+// to the package system.
+void tst_Trans::settingFileNeverLiesInASystemFolder()
+{
+    QFETCH(QString, executableDir);
+    if (executableDir == QLatin1String("link")) {
+        executableDir = m_dir.filePath(QStringLiteral("bin-link"));
+        QVERIFY(QFile::link(QStringLiteral("/usr/bin"), executableDir) ||
+                QFileInfo(executableDir).isSymLink());
+    }
+    QVERIFY(QFileInfo(executableDir).isDir());
+    QCOMPARE(LanguageSetting::placeFor(executableDir),
+             QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) +
+                 QStringLiteral("/setting.ini"));
+}
+
+void tst_Trans::aboutTitleNamesTheSystemInBothLanguages_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("English") << ":/i18n/i18n_en.qm"
+                             << "Kalvor PC Control for Linux";
+    QTest::newRow("Simplified Chinese") << ":/i18n/i18n_zh.qm"
+                                        << "Kalvor PC控制面板 Linux客户端";
+}
+
+// The help dialog fills in the system's name; no translation may name another one.
+void tst_Trans::aboutTitleNamesTheSystemInBothLanguages()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, title);
+    QTranslator translator;
+    QVERIFY(translator.load(file));
+    QString text = translator.translate("HelpDialog", "Kalvor PC Control for %1");
+    if (text.isEmpty()) // the English file leaves out texts shown as written
+        text = QStringLiteral("Kalvor PC Control for %1");
+    QCOMPARE(text.arg(QStringLiteral("Linux")), title);
 }
 
 QTEST_MAIN(tst_Trans)
