@@ -51,6 +51,19 @@ public:
     void showDeviceOccupied() override { std::fprintf(stderr, "exchange: ports occupied\n"); }
 };
 
+/// Waits (<= 10 s) until the controller's ports are listed: a USB device is there only once
+/// the host has enumerated it, a moment after the simulator is ready.
+bool waitForController(MidiBackend& backend)
+{
+    for (int tries = 0; tries < 50; ++tries) {
+        if (!ControllerSession::findControllers(backend).isEmpty())
+            return true;
+        Bench::settle(200);
+    }
+    std::fprintf(stderr, "bench_guest_midi: the controller's ports did not appear\n");
+    return false;
+}
+
 /// The round trips on `api` ("alsa" or "jack") against a simulator started with `simArgs`.
 QVector<double> measure(const QString& api, const QStringList& simArgs, const char* label)
 {
@@ -65,6 +78,7 @@ QVector<double> measure(const QString& api, const QStringList& simArgs, const ch
     DataManagement data;
     data.initDefaultData();
     DeviceExchange exchange(backend, &data, std::make_unique<NoWarning>());
+    waitForController(backend);
     exchange.onDevArrivalOrRemove(ControllerName::text(), true);
     Bench::settle(1000); // the arrival's own request is answered first
     const QVector<double> times = Bench::measureRounds(
@@ -109,11 +123,8 @@ Transfer updateThroughUsb(const QString& directory)
     RtMidiBackend backend(QStringLiteral("alsa"));
     ControllerSession session(backend);
     QString error;
-    QList<ControllerSession::Ports> controllers;
-    for (int tries = 0; tries < 50 && controllers.isEmpty(); ++tries) {
-        Bench::settle(200); // the host enumerates the gadget
-        controllers = ControllerSession::findControllers(backend);
-    }
+    waitForController(backend);
+    const QList<ControllerSession::Ports> controllers = ControllerSession::findControllers(backend);
     if (controllers.isEmpty() || !session.open(controllers.first(), &error)) {
         std::fprintf(stderr, "bench_guest_midi: no USB controller: %s\n", qPrintable(error));
         return {};
