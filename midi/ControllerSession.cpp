@@ -1,6 +1,7 @@
 #include "midi/ControllerSession.h"
 
 #include "midi/ControllerName.h"
+#include "midi/ControllerPortRule.h"
 #include "midi/SysExMessages.h"
 
 #include <QDebug>
@@ -32,12 +33,13 @@ QByteArray body(const QByteArray& message)
     return message.endsWith(char(0xF7)) ? message.chopped(1) : message;
 }
 
-QList<QPair<int, QString>> controllerPorts(const QMap<int, QString>& ports)
+QList<QPair<int, QString>> controllerPorts(const QMap<int, MidiBackend::Port>& ports)
 {
+    const ControllerPortRule rule;
     QList<QPair<int, QString>> found;
     for (auto it = ports.cbegin(); it != ports.cend(); ++it) {
-        if (MidiBackend::clientNameOf(it.value()) == ControllerSession::controllerName())
-            found.append({it.key(), it.value()});
+        if (rule.isController(it.value()))
+            found.append({it.key(), it.value().name});
     }
     return found;
 }
@@ -62,8 +64,8 @@ QString ControllerSession::Identity::versionText() const
 
 QList<ControllerSession::Ports> ControllerSession::findControllers(MidiBackend& backend)
 {
-    const auto inputs = controllerPorts(backend.inputPortNames());
-    const auto outputs = controllerPorts(backend.outputPortNames());
+    const auto inputs = controllerPorts(backend.inputPorts());
+    const auto outputs = controllerPorts(backend.outputPorts());
     QList<Ports> controllers;
     for (int i = 0; i < qMin(inputs.size(), outputs.size()); ++i)
         controllers.append(

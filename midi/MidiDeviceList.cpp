@@ -1,12 +1,15 @@
 #include "midi/MidiDeviceList.h"
 
+#include "midi/ControllerPortRule.h"
+
 namespace {
 
-QMap<int, QString> deviceNames(const QMap<int, QString>& ports)
+QMap<int, QString> deviceNames(const QMap<int, MidiBackend::Port>& ports)
 {
+    const ControllerPortRule rule;
     QMap<int, QString> devices;
     for (auto it = ports.cbegin(); it != ports.cend(); ++it)
-        devices.insert(it.key(), MidiBackend::clientNameOf(it.value()));
+        devices.insert(it.key(), rule.deviceName(it.value()));
     return devices;
 }
 
@@ -14,10 +17,10 @@ QMap<int, QString> deviceNames(const QMap<int, QString>& ports)
 
 QMap<int, QString> listMidiInDevices(MidiBackend& backend)
 {
-    return deviceNames(backend.inputPortNames());
+    return deviceNames(backend.inputPorts());
 }
 
 QMap<int, QString> listMidiOutDevices(MidiBackend& backend)
 {
-    return deviceNames(backend.outputPortNames());
+    return deviceNames(backend.outputPorts());
 }

@@ -1,5 +1,7 @@
 #include "midi/RtMidiBackend.h"
 
+#include "midi/AlsaUsbIdentity.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
@@ -367,11 +369,15 @@ QStringList RtMidiBackend::identitiesOf(const QStringList& portNames)
     if (m_jackCycles)
         return m_jackCycles->portIdentities(portNames);
     // ALSA names end in the sequencer's "client:port" numbers, which a new registration of
-    // the port may change.
-    static const QRegularExpression numbers(QStringLiteral(" (\\d+:\\d+)$"));
+    // the port may change; a USB device's client keeps them across a replug, its USB
+    // address does not.
+    static const QRegularExpression numbers(QStringLiteral(" ((\\d+):\\d+)$"));
     QStringList identities;
-    for (const QString& name : portNames)
-        identities.append(numbers.match(name).captured(1));
+    for (const QString& name : portNames) {
+        const QRegularExpressionMatch match = numbers.match(name);
+        const QString usb = AlsaUsbIdentity::ofClient(match.captured(2).toInt());
+        identities.append(usb.isEmpty() ? match.captured(1) : match.captured(1) + ' ' + usb);
+    }
     return identities;
 }
 

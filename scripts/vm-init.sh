@@ -57,6 +57,7 @@ done
 mkdir -p $r/proc $r/sys $r/dev $r/root $r/var/tmp
 mount --move /proc $r/proc
 mount --move /sys $r/sys
+mount -t configfs configfs $r/sys/kernel/config
 mount --move /dev $r/dev
 mkdir -p $r/dev/shm $r/dev/pts
 mount -t tmpfs -o mode=1777 tmpfs $r/dev/shm

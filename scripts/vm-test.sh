@@ -15,8 +15,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ctest_args=("$@")
-[ ${#ctest_args[@]} -gt 0 ] || ctest_args=(-R '^tst_(AlsaMidiExchange|HidrawFirmwareUpdate)$')
-modules=(virtio_mmio 9pnet_virtio 9p overlay snd-seq snd-seq-dummy snd-virmidi uhid hid-generic)
+[ ${#ctest_args[@]} -gt 0 ] || ctest_args=(-R '^tst_(AlsaMidiExchange|HidrawFirmwareUpdate|UsbGadgetController)$')
+modules=(virtio_mmio 9pnet_virtio 9p overlay snd-seq snd-seq-dummy snd-virmidi uhid hid-generic
+    configfs dummy_hcd libcomposite usb_f_midi usb_f_hid snd-usb-audio usbhid snd-rawmidi snd-seq-midi)
 
 skip() { echo "vm-test: SKIPPED: $*" >&2; exit 77; }
 

@@ -15,8 +15,9 @@ class MidiTransport : public QObject
 public:
     using QObject::QObject;
 
-    /// The transport for `system` ("jack" or "alsa"); null for any other name.
-    static std::unique_ptr<MidiTransport> create(const QString& system);
+    /// The transport for `system` ("jack", "alsa" or "usb", the USB gadget whose serial number
+    /// is `serial`); null for any other name.
+    static std::unique_ptr<MidiTransport> create(const QString& system, const QString& serial);
     static QStringList systemNames();
 
     /// Registers both ports under exactly `clientName`. False, with errorText(), when the

@@ -28,9 +28,10 @@ SimOptions SimOptions::parse(const QStringList& arguments)
     const QCommandLineOption firmware = valueOption("firmware-out", "Firmware file.", "file");
     const QCommandLineOption fault = valueOption("fault", "Fault to show.", "name");
     const QCommandLineOption unplugged(QStringLiteral("unplugged"), "Start without MIDI ports.");
+    const QCommandLineOption usb(QStringLiteral("usb"), "Be a USB gadget.");
     QCommandLineParser parser;
     parser.addOptions({help, name, midi, preset, version, serial, control, hid, hidDevice, firmware,
-                       fault, unplugged});
+                       fault, unplugged, usb});
 
     SimOptions options;
     if (!parser.parse(arguments)) {
@@ -63,6 +64,15 @@ SimOptions SimOptions::parse(const QStringList& arguments)
         options.error =
             QStringLiteral("--hid takes socket or uhid, not \"%1\"").arg(options.hidDevice);
         return options;
+    }
+    if (parser.isSet(usb)) {
+        if (parser.isSet(midi) || parser.isSet(hidDevice)) {
+            options.error = QStringLiteral("--usb chooses both the MIDI and the HID; leave out "
+                                           "--midi and --hid");
+            return options;
+        }
+        options.midiSystem = QStringLiteral("usb");
+        options.hidDevice = QStringLiteral("usb");
     }
     options.firmwareOut = parser.value(firmware);
     options.unplugged = parser.isSet(unplugged);
@@ -121,6 +131,10 @@ QString SimOptions::helpText()
         "                         (without it the update-mode request is ignored)\n"
         "  --hid uhid             serve update mode as a real HID device through /dev/uhid\n"
         "                         (hidraw, the editor's Hid/Backend hidapi) instead\n"
+        "  --usb                  be a USB device through the kernel's gadget configfs (on\n"
+        "                         dummy_hcd): USB MIDI in normal mode, which snd-usb-audio\n"
+        "                         names after --name; in update mode a second device with a\n"
+        "                         HID function (usbhid, hidraw) under the update-mode IDs\n"
         "  --firmware-out FILE    where update mode writes the firmware it received\n"
         "  --fault NAME           none | no-reply | short-reply | unknown-reply |\n"
         "                         corrupt-store | half-reply | long-reply | garbage-reply |\n"

@@ -23,7 +23,8 @@ public:
     QString controlSocket;
     /// Kept for update mode, which serves HID there and writes the firmware there.
     QString hidSocket;
-    /// "socket" (update mode on hidSocket) or "uhid" (a real HID device through /dev/uhid).
+    /// "socket" (update mode on hidSocket), "uhid" (a real HID device through /dev/uhid) or
+    /// "usb" (a USB gadget's HID function, set by --usb with the MIDI system "usb").
     QString hidDevice = QStringLiteral("socket");
     QString firmwareOut;
     SimController::Fault fault = SimController::Fault::None;

@@ -8,7 +8,8 @@
 
 Simulator::Simulator(const SimOptions& options, const QByteArray& image,
                      UpdateModeService* updateMode, QObject* parent)
-    : QObject(parent), m_controller(image), m_transport(MidiTransport::create(options.midiSystem)),
+    : QObject(parent), m_controller(image),
+      m_transport(MidiTransport::create(options.midiSystem, QString::fromUtf8(options.serial))),
       m_midi(*m_transport), m_updateMode(updateMode), m_clientName(options.clientName),
       m_startUnplugged(options.unplugged)
 {

@@ -1,5 +1,6 @@
 #include "app/TerminationSignals.h"
 #include "sim/ControlChannel.h"
+#include "sim/HidGadgetUpdateMode.h"
 #include "sim/SimImage.h"
 #include "sim/SimOptions.h"
 #include "sim/Simulator.h"
@@ -28,6 +29,9 @@ QByteArray startImage(const SimOptions& options, QString* error)
 
 std::unique_ptr<UpdateModeService> createUpdateMode(const SimOptions& options)
 {
+    if (options.hidDevice == QLatin1String("usb"))
+        return std::make_unique<HidGadgetUpdateMode>(options.firmwareOut,
+                                                     QString::fromUtf8(options.serial));
     if (options.hidDevice == QLatin1String("uhid"))
         return std::make_unique<UhidUpdateMode>(options.firmwareOut);
     return std::make_unique<SocketUpdateMode>(options.hidSocket, options.firmwareOut);

@@ -1,5 +1,6 @@
 #include "model/DataManagement.h"
 #include "sim/ControlLineReader.h"
+#include "sim/MidiTransport.h"
 #include "sim/SimController.h"
 #include "sim/SimImage.h"
 #include "sim/SimOptions.h"
@@ -55,6 +56,7 @@ private slots:
     void presetFileSettings();
     void options_data();
     void options();
+    void usbOptionChoosesTheGadgetForMidiAndHid();
     void controlLines_data();
     void controlLines();
     void everyControlLineGetsOneAnswer_data();
@@ -340,6 +342,10 @@ void tst_SimController::options_data()
     QTest::newRow("version not three numbers") << QStringList{"--version", "1.2"} << "A.B.C";
     QTest::newRow("unknown MIDI system") << QStringList{"--midi", "oss"} << "jack or alsa";
     QTest::newRow("unknown HID device") << QStringList{"--hid", "usb"} << "socket or uhid";
+    QTest::newRow("USB with a MIDI system")
+        << QStringList{"--usb", "--midi", "alsa"} << "--usb chooses both";
+    QTest::newRow("USB with a HID device")
+        << QStringList{"--hid", "uhid", "--usb"} << "--usb chooses both";
     QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "frobnicate";
     QTest::newRow("stray argument") << QStringList{"extra"} << "extra";
 }
@@ -374,6 +380,17 @@ void tst_SimController::options()
     QCOMPARE(options.controlSocket, QString("/tmp/c"));
     QCOMPARE(options.fault, SimController::Fault::ShortReply);
     QVERIFY(options.unplugged);
+}
+
+void tst_SimController::usbOptionChoosesTheGadgetForMidiAndHid()
+{
+    const SimOptions options =
+        SimOptions::parse({"quintrel-sim", "--usb", "--serial", "USB-1", "--name", "Y"});
+    QCOMPARE(options.error, QString());
+    QCOMPARE(options.midiSystem, QString("usb"));
+    QCOMPARE(options.hidDevice, QString("usb"));
+    QCOMPARE(options.clientName, QString("Y"));
+    QVERIFY(MidiTransport::create(options.midiSystem, QString::fromUtf8(options.serial)));
 }
 
 void tst_SimController::controlLines_data()
