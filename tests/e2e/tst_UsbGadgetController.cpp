@@ -399,7 +399,9 @@ void tst_UsbGadgetController::cliUpdateReEnumeratesAndTheUdevRuleMatches()
     QVERIFY(!rule.matches(hidrawNodes("046D", "C077").constFirst()));
 
     QFile::remove(path("received.bin"));
-    const QByteArray firmware = firmwareOf(62 * 40 + 23);
+    // Some 3 s of reports: update mode lasts long enough for the poll below to find its node
+    // even on a busy emulated machine.
+    const QByteArray firmware = firmwareOf(62 * 300 + 23);
     QVERIFY(writeFile(path("cli-firmware.bin"), firmware));
     QProcess cli;
     cli.start(TestPaths::cli(),
