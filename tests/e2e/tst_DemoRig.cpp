@@ -1,6 +1,6 @@
 #include "app/AppSettings.h"
-#include "app/DemoRig.h"
-#include "app/JackServerProcess.h"
+#include "app/demo/DemoRig.h"
+#include "app/demo/JackServerProcess.h"
 #include "firmware/MyFtp.h"
 #include "support/JackServer.h"
 #include "support/TestPaths.h"

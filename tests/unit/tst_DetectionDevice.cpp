@@ -1,6 +1,6 @@
 #include "app/AppSettings.h"
 #include "midi/DetectionDevice.h"
-#include "midi/FakeMidiBackend.h"
+#include "support/FakeMidiBackend.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

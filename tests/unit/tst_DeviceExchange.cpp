@@ -2,11 +2,11 @@
 #include "midi/DetectionDevice.h"
 #include "midi/DeviceExchange.h"
 #include "midi/DeviceWarning.h"
-#include "midi/FakeMidiBackend.h"
 #include "midi/PendingRequests.h"
 #include "model/ConfigImageLayout.h"
 #include "model/DataManagement.h"
 #include "support/Bytes.h"
+#include "support/FakeMidiBackend.h"
 #include "support/MessageCapture.h"
 
 #include <QSignalSpy>
