@@ -127,7 +127,7 @@ void tst_DemoRig::offersTheDemoFirmwareForThisRunOnly()
     DemoRig demo;
     QVERIFY(demo.start());
 
-    MyFtp ftp;
+    MyFtp ftp([] { return AppSettings().firmwareServer(); });
     ftp.setCurrentVersion("1.2.3");
     QSignalSpy infos(&ftp, &MyFtp::info);
     ftp.checkOnLineFirmware();
