@@ -10,8 +10,8 @@
 /// The system-exclusive messages between the editor and the controller, built and read here
 /// alone (the editor, quintrel-cli and quintrel-sim all use it). Every one starts F0 and carries
 /// the command in byte 1; requests, writes and the configuration and serial-number replies
-/// carry the signature 00 20 6F in bytes 4 to 6; all end F7. A reply carries the command of
-/// its request.
+/// carry the signature 00 20 6F in bytes 4 to 6; all end F7. The configuration and version
+/// replies carry the command of their request.
 namespace SysExMessages {
 
 enum Command : char
