@@ -8,7 +8,6 @@
 #include <array>
 #include <functional>
 
-
 /// The configuration image of the controller and every way to read and change it.
 ///
 /// The scene reaches this object as `DataMgt`: it names a control by its index across all

@@ -175,7 +175,8 @@ void tst_DeviceExchange::plugControllerAnswered()
 // does; it polls only when the test calls checkPorts().
 std::unique_ptr<DetectionDevice> tst_DeviceExchange::watchPorts()
 {
-    auto detection = std::make_unique<DetectionDevice>(m_backend, AppSettings().detectionSettings());
+    auto detection =
+        std::make_unique<DetectionDevice>(m_backend, AppSettings().detectionSettings());
     detection->stopWatching();
     connect(detection.get(), &DetectionDevice::s_devTypeAndState, m_exchange,
             &DeviceExchange::onDevArrivalOrRemove);
