@@ -149,3 +149,26 @@ bool AppSettings::verifyWrites() const
 {
     return value("Device/VerifyWrites").toBool();
 }
+
+DetectionSettings AppSettings::detectionSettings() const
+{
+    DetectionSettings settings;
+    settings.controllerIds = controllerIds();
+    settings.updateModeIdKnown =
+        updateModeIds(&settings.updateModeVendorId, &settings.updateModeProductId);
+    return settings;
+}
+
+HidSettings AppSettings::hidSettings() const
+{
+    HidSettings settings;
+    settings.backend = hidBackend();
+    settings.updateModeId = updateModeId();
+    settings.updateModeIdKnown = updateModeIds(&settings.vendorId, &settings.productId);
+    return settings;
+}
+
+FirmwareServerSettings AppSettings::firmwareServer() const
+{
+    return {firmwareHost(), firmwarePort(), firmwareUser(), firmwarePassword()};
+}

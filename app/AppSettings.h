@@ -1,5 +1,9 @@
 #pragma once
 
+#include "firmware/FirmwareServerSettings.h"
+#include "firmware/HidSettings.h"
+#include "midi/DetectionSettings.h"
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -46,6 +50,11 @@ public:
     /// Whether each configuration write is read back and compared (Device/VerifyWrites, on
     /// unless a controller's firmware stores some value differently).
     bool verifyWrites() const;
+
+    /// The values each lower part takes, read now.
+    DetectionSettings detectionSettings() const;
+    HidSettings hidSettings() const;
+    FirmwareServerSettings firmwareServer() const;
 
     /// Writes a value and keeps the file readable by its owner only.
     void setValue(const QString& key, const QVariant& value);

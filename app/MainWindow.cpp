@@ -3,18 +3,18 @@
 #include "Version.h"
 #include "app/AppSettings.h"
 #include "app/CloseGuard.h"
+#include "app/DeviceWarningBox.h"
 #include "app/LinkOpener.h"
 #include "app/QtScreenInfo.h"
 #include "app/ScreenScaling.h"
 #include "app/WidgetQuitPrompt.h"
+#include "app/WriteMismatchBox.h"
 #include "firmware/HidFirmwareUpdate.h"
 #include "firmware/UpdateReturnWatch.h"
 #include "i18n/Trans.h"
 #include "midi/DetectionDevice.h"
 #include "midi/DeviceExchange.h"
-#include "midi/DeviceWarningBox.h"
 #include "midi/RtMidiBackend.h"
-#include "midi/WriteMismatchBox.h"
 #include "model/DataManagement.h"
 #include "ui/SceneTypes.h"
 
@@ -29,7 +29,8 @@
 
 MainWindow* mainWindowInstance = nullptr;
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), m_ftp([] { return AppSettings().firmwareServer(); })
 {
     resize(1520, 780);
     mainWindowInstance = this;
@@ -45,7 +46,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     publishScene();
 
     createDeviceExchange();
-    m_detectionDevice = new DetectionDevice(*m_midiBackend);
+    m_detectionDevice = new DetectionDevice(*m_midiBackend, AppSettings().detectionSettings());
     connect(m_detectionDevice, &DetectionDevice::s_devTypeAndState, this,
             &MainWindow::onDevArrivalOrRemove);
     m_detectionDevice->probeAttachedDevice();
@@ -53,6 +54,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     connect(qApp, &QGuiApplication::screenAdded, this, &MainWindow::screenCountChange);
     connect(qApp, &QGuiApplication::screenRemoved, this, &MainWindow::screenCountChange);
     screenCountChange();
+    // The session manager asks this before a power-off, a reboot or a log-out.
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [] { qDebug() << "======system poweroff,reboot or logoff======"; });
 
     connect(&m_ftp, &MyFtp::downloadComplete, this, &MainWindow::onFirmwareUpdate);
     createFirmwareUpdate();
@@ -249,7 +253,8 @@ void MainWindow::createFirmwareUpdate()
     controller.closeMidiPorts = [this] {
         m_deviceExchange->openMidiPorts(false);
     };
-    m_hidUpdate = new HidFirmwareUpdate(m_firmwareUpdate, controller, this);
+    m_hidUpdate = new HidFirmwareUpdate(
+        m_firmwareUpdate, controller, [] { return AppSettings().hidSettings(); }, this);
     m_returnWatch = new UpdateReturnWatch([this] { m_deviceExchange->getVerData(); }, this);
     connect(m_hidUpdate, &HidFirmwareUpdate::succeeded, m_returnWatch, &UpdateReturnWatch::arm);
     connect(this, &MainWindow::devStateChanged, m_returnWatch,

@@ -1,10 +1,11 @@
-#include "app/DemoRig.h"
+#include "app/AppSettings.h"
 #include "app/HomeFolder.h"
 #include "app/LogWriter.h"
 #include "app/MainWindow.h"
 #include "app/SingleInstanceGuard.h"
 #include "app/StartupOptions.h"
 #include "app/TerminationSignals.h"
+#include "app/demo/DemoRig.h"
 #include "ui/SceneTypes.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 // against the ideal pacing of one report per 10 ms, the controller's pace. Prints both and the
 // overhead in percent; the goal is below 2 %.
 
+#include "app/AppSettings.h"
 #include "firmware/FirmwareUpdate.h"
 #include "firmware/HidFirmwareUpdate.h"
 #include "midi/ControllerSession.h"
@@ -52,7 +53,7 @@ Result runUpdate(ControllerSession& session, const QString& path)
     controller.closeMidiPorts = [&session] {
         session.close();
     };
-    HidFirmwareUpdate update(outcome, controller);
+    HidFirmwareUpdate update(outcome, controller, [] { return AppSettings().hidSettings(); });
 
     Result result;
     QEventLoop loop;

@@ -105,7 +105,10 @@ int CliCommands::run()
     if (command == QLatin1String("export"))
         return exportJson();
     if (command == QLatin1String("serial-update"))
-        return SerialUpdateCommand(m_options.files.at(0), m_options.port).run();
+        return SerialUpdateCommand(m_options.files.at(0), m_options.port.isEmpty()
+                                                              ? AppSettings().serialPort()
+                                                              : m_options.port)
+            .run();
     if (command == QLatin1String("firmware-check"))
         return FirmwareCheckCommand(backend(), m_options.timeoutMs).check();
     if (command == QLatin1String("firmware-update"))

@@ -1,5 +1,6 @@
 #include "cli/FirmwareCheckCommand.h"
 
+#include "app/AppSettings.h"
 #include "firmware/MyFtp.h"
 #include "midi/ControllerSession.h"
 
@@ -59,7 +60,7 @@ int FirmwareCheckCommand::check()
     QString version;
     if (!readControllerVersion(&version))
         return 1;
-    MyFtp ftp;
+    MyFtp ftp([] { return AppSettings().firmwareServer(); });
     ftp.setCurrentVersion(version);
     bool offered = false;
     if (!askServer(ftp, &offered))
@@ -82,7 +83,7 @@ QString FirmwareCheckCommand::downloadNewer()
     QString version;
     if (!readControllerVersion(&version))
         return QString();
-    MyFtp ftp;
+    MyFtp ftp([] { return AppSettings().firmwareServer(); });
     ftp.setCurrentVersion(version);
     bool offered = false;
     if (!askServer(ftp, &offered))

@@ -1,5 +1,6 @@
 #include "cli/FirmwareUpdateCommand.h"
 
+#include "app/AppSettings.h"
 #include "firmware/FirmwareUpdate.h"
 #include "firmware/HidFirmwareUpdate.h"
 #include "midi/ControllerSession.h"
@@ -78,7 +79,7 @@ bool FirmwareUpdateCommand::update(ControllerSession& session, const QByteArray&
     controller.closeMidiPorts = [&session] {
         session.close();
     };
-    HidFirmwareUpdate update(outcome, controller);
+    HidFirmwareUpdate update(outcome, controller, [] { return AppSettings().hidSettings(); });
 
     QEventLoop loop;
     bool succeeded = false;

@@ -67,8 +67,7 @@ int SerialUpdateCommand::run()
         return Failed;
     }
     YmodemFileTransmit sender;
-    if (!m_port.isEmpty())
-        sender.setPortName(m_port);
+    sender.setPortName(m_port);
     QEventLoop loop;
     YmodemFileTransmit::Status ending = YmodemFileTransmit::StatusError;
     int shownProgress = -1;

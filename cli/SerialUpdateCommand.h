@@ -8,7 +8,7 @@
 class SerialUpdateCommand
 {
 public:
-    /// An empty `port` means the setting Serial/Port.
+    /// `port` is the serial device to send on (the option, else the setting Serial/Port).
     SerialUpdateCommand(const QString& filePath, const QString& port);
 
     /// Runs the transfer to its end: 0 when the receiver took the whole file, 1 otherwise.

@@ -1,7 +1,5 @@
 #include "firmware/HidDevice.h"
 
-#include "app/AppSettings.h"
-
 #include <QDebug>
 #include <QThread>
 #include <QVector>
@@ -9,9 +7,8 @@
 
 HidDevice::HidDevice(quint16 vendorId, quint16 productId, quint16 usagePage, quint16 usage,
                      std::unique_ptr<HidTransport> transport)
-    : m_transport(transport ? std::move(transport)
-                            : HidTransport::create(AppSettings().hidBackend())),
-      m_vid(vendorId), m_pid(productId), m_usagePage(usagePage), m_usage(usage)
+    : m_transport(std::move(transport)), m_vid(vendorId), m_pid(productId), m_usagePage(usagePage),
+      m_usage(usage)
 {
 }
 

@@ -10,10 +10,10 @@
 class HidDevice
 {
 public:
-    /// Stores the identity; nothing is opened. Without a transport, the one the settings
-    /// name (Hid/Backend, or QUINTREL_HID).
+    /// Stores the identity; nothing is opened. The transport is the backend the settings name
+    /// (HidTransport::create), or a fake.
     HidDevice(quint16 vendorId, quint16 productId, quint16 usagePage, quint16 usage,
-              std::unique_ptr<HidTransport> transport = nullptr);
+              std::unique_ptr<HidTransport> transport);
     ~HidDevice();
     HidDevice(const HidDevice&) = delete;
     HidDevice& operator=(const HidDevice&) = delete;

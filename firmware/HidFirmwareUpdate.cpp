@@ -1,6 +1,5 @@
 #include "firmware/HidFirmwareUpdate.h"
 
-#include "app/AppSettings.h"
 #include "firmware/FirmwareBackup.h"
 #include "firmware/FirmwareUpdate.h"
 #include "firmware/HidDevice.h"
@@ -20,8 +19,9 @@ constexpr quint16 Usage = 0;
 } // namespace
 
 HidFirmwareUpdate::HidFirmwareUpdate(FirmwareUpdate& outcome, Controller controller,
-                                     QObject* parent)
-    : QObject(parent), m_outcome(outcome), m_controller(std::move(controller))
+                                     SettingsSource settings, QObject* parent)
+    : QObject(parent), m_outcome(outcome), m_controller(std::move(controller)),
+      m_settings(std::move(settings))
 {
     m_updateTimer.setSingleShot(true);
     connect(&m_updateTimer, &QTimer::timeout, this, &HidFirmwareUpdate::timerUpdateSlot);
@@ -120,19 +120,21 @@ void HidFirmwareUpdate::afterUpdateModeWait(const QString& path)
     QMetaObject::invokeMethod(m_worker, [worker = m_worker, path] { worker->openDevice(path); });
 }
 
-// The settings are read at each update, so a backend set for this run only (the simulator of
-// --demo, say) applies.
 void HidFirmwareUpdate::replaceDevice()
 {
-    const AppSettings settings;
+    const HidSettings settings = m_settings();
     quint16 vendorId = m_vendorId;
     quint16 productId = m_productId;
-    if (!m_identityGiven && !settings.updateModeIds(&vendorId, &productId))
+    if (!m_identityGiven && settings.updateModeIdKnown) {
+        vendorId = settings.vendorId;
+        productId = settings.productId;
+    }
+    if (!m_identityGiven && !settings.updateModeIdKnown)
         qWarning().noquote() << QStringLiteral("Usb/UpdateModeId \"%1\" is no "
                                                "VID_XXXX&PID_XXXX identity")
-                                    .arg(settings.updateModeId());
+                                    .arg(settings.updateModeId);
     auto transport =
-        m_transportFactory ? m_transportFactory() : HidTransport::create(settings.hidBackend());
+        m_transportFactory ? m_transportFactory() : HidTransport::create(settings.backend);
     m_hidDevice =
         std::make_unique<HidDevice>(vendorId, productId, UsagePage, Usage, std::move(transport));
     m_worker->setDevice(m_hidDevice.get());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "firmware/HidSettings.h"
 #include "firmware/HidTransport.h"
 #include "firmware/HidUpdateWorker.h"
 
@@ -45,8 +46,12 @@ public:
 
     using TransportFactory = std::function<std::unique_ptr<HidTransport>()>;
 
-    /// Takes the update-mode identity and the HID backend from the settings, at each update.
-    HidFirmwareUpdate(FirmwareUpdate& outcome, Controller controller, QObject* parent = nullptr);
+    /// Asked for the update-mode identity and the HID backend at each update, so a backend
+    /// set for this run only (the simulator of --demo, say) applies.
+    using SettingsSource = std::function<HidSettings()>;
+
+    HidFirmwareUpdate(FirmwareUpdate& outcome, Controller controller, SettingsSource settings,
+                      QObject* parent = nullptr);
     ~HidFirmwareUpdate() override;
 
     /// Instead of the settings' Hid/Backend (tests).
@@ -98,6 +103,7 @@ private:
 
     FirmwareUpdate& m_outcome;
     Controller m_controller;
+    SettingsSource m_settings;
     TransportFactory m_transportFactory;
     quint16 m_vendorId = 0;
     quint16 m_productId = 0;

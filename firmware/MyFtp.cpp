@@ -1,7 +1,5 @@
 #include "firmware/MyFtp.h"
 
-#include "app/AppSettings.h"
-
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +19,8 @@ const char* errorName(QNetworkReply::NetworkError error)
 
 } // namespace
 
-MyFtp::MyFtp(QObject* parent) : QObject(parent), m_manager(new QNetworkAccessManager(this))
+MyFtp::MyFtp(ServerSource server, QObject* parent)
+    : QObject(parent), m_server(std::move(server)), m_manager(new QNetworkAccessManager(this))
 {
     // An application-wide HTTP proxy cannot carry FTP.
     m_manager->setProxy(QNetworkProxy::NoProxy);
@@ -92,13 +91,13 @@ void MyFtp::downloadFir()
 QUrl MyFtp::firmwareUrl(RequestKind kind)
 {
     m_requestKind = kind;
-    const AppSettings settings;
+    const FirmwareServerSettings server = m_server();
     QUrl url;
     url.setScheme(QStringLiteral("ftp"));
-    url.setHost(settings.firmwareHost(), QUrl::DecodedMode);
-    url.setPort(settings.firmwarePort());
-    url.setUserName(settings.firmwareUser(), QUrl::DecodedMode);
-    url.setPassword(settings.firmwarePassword(), QUrl::DecodedMode);
+    url.setHost(server.host, QUrl::DecodedMode);
+    url.setPort(server.port);
+    url.setUserName(server.user, QUrl::DecodedMode);
+    url.setPassword(server.password, QUrl::DecodedMode);
     const QString path =
         kind == DescribeRequest ? describePath() : firmwarePath(m_description.name);
     url.setPath(path, QUrl::DecodedMode);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "firmware/FirmwareDescription.h"
+#include "firmware/FirmwareServerSettings.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -10,12 +11,13 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
 
 /// Online firmware check and download. Asks the firmware server (an FTP server named by the
-/// Firmware/* settings) for its description, compares the offered version with the
+/// settings handed in) for its description, compares the offered version with the
 /// controller's, and on request downloads the firmware into the local data folder. One
 /// request runs at a time; every failure reaches the scene as checkFailed or downloadFailed.
 class MyFtp : public QObject
@@ -32,7 +34,11 @@ public:
     /// A request that has had no data for this long is given up.
     static constexpr int StallTimeoutMs = 20000;
 
-    explicit MyFtp(QObject* parent = nullptr);
+    /// Asked for the server at each request: --demo points the check at its own server once
+    /// that one has started.
+    using ServerSource = std::function<FirmwareServerSettings()>;
+
+    explicit MyFtp(ServerSource server, QObject* parent = nullptr);
     ~MyFtp() override;
 
     /// The controller's firmware version as "major.minor.patch"; empty until read.
@@ -83,6 +89,7 @@ private:
     void logNetworkError(QNetworkReply::NetworkError error) const;
     QString networkFailureText(QNetworkReply::NetworkError error) const;
 
+    ServerSource m_server;
     QNetworkAccessManager* m_manager = nullptr;
     QNetworkReply* m_reply = nullptr;
     std::unique_ptr<QSaveFile> m_file;

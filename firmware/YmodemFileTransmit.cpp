@@ -1,7 +1,5 @@
 #include "firmware/YmodemFileTransmit.h"
 
-#include "app/AppSettings.h"
-
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -29,7 +27,6 @@ YmodemFileTransmit::YmodemFileTransmit(QObject* parent)
       m_serialPort(new QSerialPort)
 {
     qRegisterMetaType<YmodemFileTransmit::Status>("YmodemFileTransmit::Status");
-    m_serialPort->setPortName(AppSettings().serialPort());
     m_serialPort->setBaudRate(BaudRate, QSerialPort::AllDirections);
     m_serialPort->setDataBits(QSerialPort::Data8);
     m_serialPort->setStopBits(QSerialPort::OneStop);

@@ -11,8 +11,9 @@ class QSerialPort;
 class QTimer;
 
 /// Sends one file over a serial port with YMODEM: drives the engine from a 10 ms timer,
-/// reads the file for it and reports progress and status. The port is the setting
-/// Serial/Port at 115 200 baud, 8 data bits, no parity, 1 stop bit, no flow control.
+/// reads the file for it and reports progress and status. The port is the one set with
+/// setPortName (the setting Serial/Port) at 115 200 baud, 8 data bits, no parity, 1 stop bit,
+/// no flow control.
 class YmodemFileTransmit : public QObject, public Ymodem
 {
     Q_OBJECT
@@ -20,7 +21,7 @@ public:
     explicit YmodemFileTransmit(QObject* parent = nullptr);
     ~YmodemFileTransmit() override;
 
-    /// The serial device to use instead of the setting (such as "/dev/ttyUSB1").
+    /// The serial device (such as "/dev/ttyUSB0"), handed in by whoever starts the sender.
     void setPortName(const QString& name);
     QString portName() const;
 

@@ -11,27 +11,7 @@
 
 namespace {
 
-constexpr int VersionOffset = 5;
-constexpr int SerialOffset = 7;
-constexpr int SerialMaxBytes = 13;
-
-char commandOf(const QByteArray& message)
-{
-    return message.size() > 1 ? message.at(1) : '\0';
-}
-
-QString textUpToZero(const QByteArray& bytes)
-{
-    const int zero = bytes.indexOf('\0');
-    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
-}
-
-// The bytes of a reply before its end byte, so that a short reply never lends its F7 to a
-// version number or a serial number.
-QByteArray body(const QByteArray& message)
-{
-    return message.endsWith(char(0xF7)) ? message.chopped(1) : message;
-}
+using SysExMessages::commandOf;
 
 QList<QPair<int, QString>> controllerPorts(const QMap<int, MidiBackend::Port>& ports)
 {
@@ -173,11 +153,11 @@ bool ControllerSession::readIdentity(int timeoutMs, Identity* identity, QString*
     }
     Identity found;
     // Numbers missing from a short reply count as 0.
-    const QByteArray version = body(m_answer).mid(VersionOffset, 3).leftJustified(3, '\0');
-    found.major = quint8(version.at(0));
-    found.minor = quint8(version.at(1));
-    found.patch = quint8(version.at(2));
-    found.serial = textUpToZero(body(m_serialAnswer).mid(SerialOffset, SerialMaxBytes));
+    const SysExMessages::Version version = SysExMessages::parseVersionReply(m_answer);
+    found.major = version.major;
+    found.minor = version.minor;
+    found.patch = version.patch;
+    found.serial = SysExMessages::parseSerialNumber(m_serialAnswer).value_or(QString());
     if (identity)
         *identity = found;
     return true;

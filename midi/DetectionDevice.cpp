@@ -1,12 +1,10 @@
 #include "midi/DetectionDevice.h"
 
-#include "app/AppSettings.h"
 #include "midi/DeviceExchange.h"
 #include "midi/MidiBackend.h"
 #include "midi/MidiDeviceList.h"
 
 #include <QDebug>
-#include <QGuiApplication>
 #include <QHash>
 #include <QSerialPortInfo>
 
@@ -44,22 +42,18 @@ void collectChanged(const QHash<QString, QString>& before, const QHash<QString, 
 
 } // namespace
 
-DetectionDevice::DetectionDevice(MidiBackend& backend, QObject* parent)
-    : QObject(parent), m_backend(backend)
+DetectionDevice::DetectionDevice(MidiBackend& backend, const DetectionSettings& settings,
+                                 QObject* parent)
+    : QObject(parent), m_backend(backend), m_settings(settings)
 {
     const QString deviceType = DeviceExchange::controllerName();
-    for (const QString& identity : AppSettings().controllerIds())
+    for (const QString& identity : m_settings.controllerIds)
         m_deviceIdentities.append({identity, deviceType});
 
     m_knownPorts = currentPorts();
     m_pollTimer.setInterval(kPollIntervalMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &DetectionDevice::checkPorts);
     m_pollTimer.start();
-
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(app, &QGuiApplication::commitDataRequest, this,
-                [] { qDebug() << "======system poweroff,reboot or logoff======"; });
-    }
 }
 
 void DetectionDevice::stopWatching()
@@ -139,9 +133,9 @@ void DetectionDevice::probeAttachedDevice()
 
 bool DetectionDevice::probeSerialPorts()
 {
-    quint16 vendorId = 0;
-    quint16 productId = 0;
-    const bool identityKnown = AppSettings().updateModeIds(&vendorId, &productId);
+    const bool identityKnown = m_settings.updateModeIdKnown;
+    const quint16 vendorId = m_settings.updateModeVendorId;
+    const quint16 productId = m_settings.updateModeProductId;
     for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) {
         qDebug() << "vid:" << port.vendorIdentifier() << "pid" << port.productIdentifier();
         if (identityKnown && port.hasVendorIdentifier() && port.hasProductIdentifier() &&

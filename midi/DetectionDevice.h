@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/DetectionSettings.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -22,7 +24,8 @@ public:
     static constexpr int kPollIntervalMs = 500;
 
     /// Starts watching at once; the ports present now count as known, not as arrivals.
-    explicit DetectionDevice(MidiBackend& backend, QObject* parent = nullptr);
+    DetectionDevice(MidiBackend& backend, const DetectionSettings& settings,
+                    QObject* parent = nullptr);
 
     /// Reports a controller that is already attached, as an arrival: by its MIDI ports, else
     /// by a serial port with the update-mode identity.
@@ -61,6 +64,7 @@ private:
     bool probeSerialPorts();
 
     MidiBackend& m_backend;
+    DetectionSettings m_settings;
     QList<QPair<QString, QString>> m_deviceIdentities;
     KnownPorts m_knownPorts;
     QTimer m_pollTimer;

@@ -10,11 +10,7 @@
 
 namespace {
 
-const int kSerialOffset = 7;
-const int kSerialMaxBytes = 13;
 const int kSerialLogBytes = 10;
-const int kVersionOffset = 5;
-const int kVersionBytes = 3;
 
 // Qt's default category, which plain qDebug() writes to, asked before each line is formatted:
 // where the logging rules turn a kind of line off (a benchmark, a fuzz run), no line of that
@@ -31,19 +27,6 @@ int lowestIndexOf(const QMap<int, QString>& devices, const QString& name)
             return it.key();
     }
     return -1;
-}
-
-// How many bytes of a reply come before its end byte, so that a short reply never lends its F7
-// to a version number or a serial number.
-int bodySize(const QByteArray& message)
-{
-    return message.endsWith(char(0xF7)) ? message.size() - 1 : message.size();
-}
-
-QString textUpToZero(const QByteArray& bytes)
-{
-    const int zero = bytes.indexOf('\0');
-    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
 }
 
 } // namespace
@@ -199,7 +182,7 @@ void DeviceExchange::parseMidiData(const QByteArray& message, qint64 arrivedAtNs
     qCDebug(defaultLog) << "parseMidiData====";
     if (message.size() < 2)
         return;
-    switch (message.at(1)) {
+    switch (SysExMessages::commandOf(message)) {
     case SysExMessages::SerialNumberReply:
         takeSerialNumber(message);
         break;
@@ -255,12 +238,11 @@ void DeviceExchange::takeConfiguration(const QByteArray& message, qint64 arrived
 void DeviceExchange::takeSerialNumber(const QByteArray& message)
 {
     // A message that ends before the serial number carries none.
-    const int available = bodySize(message) - kSerialOffset;
-    if (available <= 0)
+    const std::optional<QString> serial = SysExMessages::parseSerialNumber(message);
+    if (!serial)
         return;
-    const QByteArray serial = message.mid(kSerialOffset, qMin(available, kSerialMaxBytes));
-    qCDebug(defaultLog) << "===" << textUpToZero(serial.left(kSerialLogBytes));
-    emit s_snNum(textUpToZero(serial));
+    qCDebug(defaultLog) << "===" << serial->left(kSerialLogBytes);
+    emit s_snNum(*serial);
 }
 
 void DeviceExchange::takeVersion(const QByteArray& message, qint64 arrivedAtNs)
@@ -270,9 +252,9 @@ void DeviceExchange::takeVersion(const QByteArray& message, qint64 arrivedAtNs)
         return;
     }
     // Numbers missing from a short reply count as 0.
-    const int available = qBound(0, bodySize(message) - kVersionOffset, kVersionBytes);
-    const QByteArray version = message.mid(kVersionOffset, available);
-    m_data->setVerInfo(version.constData(), version.size());
+    const SysExMessages::Version version = SysExMessages::parseVersionReply(message);
+    const char numbers[] = {char(version.major), char(version.minor), char(version.patch)};
+    m_data->setVerInfo(numbers, sizeof numbers);
 }
 
 void DeviceExchange::onDevArrivalOrRemove(const QString& devType, bool isArrival)

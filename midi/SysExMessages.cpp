@@ -18,6 +18,30 @@ void stampFrame(QByteArray& message, Command command)
     bytes[message.size() - 1] = char(0xF7);
 }
 
+void stampHeader(QByteArray& message, Command command)
+{
+    char* bytes = message.data();
+    bytes[0] = char(0xF0);
+    bytes[1] = command;
+    bytes[2] = 0x00;
+    bytes[3] = 0x00;
+    bytes[4] = 0x00;
+    bytes[5] = 0x20;
+    bytes[6] = 0x6F;
+}
+
+// How many bytes of a message come before its end byte.
+int bodySize(const QByteArray& message)
+{
+    return message.endsWith(char(0xF7)) ? message.size() - 1 : message.size();
+}
+
+QString textUpToZero(const QByteArray& bytes)
+{
+    const int zero = bytes.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+}
+
 constexpr int kBlockBytes = 64;
 
 // True when one of the kBlockBytes bytes at `bytes` is 80 to FF: their top bits, eight bytes
@@ -34,6 +58,87 @@ bool blockHoldsStatusByte(const char* bytes)
 }
 
 } // namespace
+
+char commandOf(const QByteArray& message)
+{
+    return message.size() > 1 ? message.at(1) : '\0';
+}
+
+bool hasSignature(const QByteArray& message)
+{
+    return message.size() >= kRequestSize && quint8(message.at(0)) == 0xF0 &&
+           message.at(4) == 0x00 && message.at(5) == 0x20 && message.at(6) == 0x6F &&
+           quint8(message.back()) == 0xF7;
+}
+
+QByteArray configurationReply(const QByteArray& image)
+{
+    QByteArray reply = image.leftJustified(kImageSize, '\0', true);
+    stampHeader(reply, ConfigurationRequest);
+    reply[kImageSize - 1] = char(0xF7);
+    return reply;
+}
+
+QByteArray versionReply(Version version)
+{
+    const char bytes[] = {
+        char(0xF0),          VersionRequest,      0x00,      0x00, 0x00, char(version.major),
+        char(version.minor), char(version.patch), char(0xF7)};
+    return QByteArray(bytes, sizeof bytes);
+}
+
+QByteArray serialNumberMessage(const QByteArray& serial)
+{
+    QByteArray message(kSerialOffset, '\0');
+    stampHeader(message, SerialNumberReply);
+    message += serial;
+    if (serial.size() < kSerialMaxBytes)
+        message += '\0';
+    message += char(0xF7);
+    return message;
+}
+
+ConfigurationReply parseConfigurationReply(const QByteArray& message)
+{
+    ConfigurationReply reply;
+    if (message.size() != kImageSize) {
+        reply.refusal = QStringLiteral("the configuration reply holds %1 bytes, not %2")
+                            .arg(message.size())
+                            .arg(kImageSize);
+        return reply;
+    }
+    if (quint8(message.at(kImageSize - 1)) != 0xF7) {
+        reply.refusal = QStringLiteral("the configuration reply does not end with F7");
+        return reply;
+    }
+    const int statusOffset = firstStatusByteInBody(message);
+    if (statusOffset >= 0) {
+        reply.refusal = QStringLiteral("the configuration reply holds the status byte %1 at "
+                                       "offset %2")
+                            .arg(quint8(message.at(statusOffset)), 2, 16, QLatin1Char('0'))
+                            .arg(statusOffset);
+        return reply;
+    }
+    reply.image = message;
+    return reply;
+}
+
+Version parseVersionReply(const QByteArray& message)
+{
+    const int available = qBound(0, bodySize(message) - kVersionOffset, 3);
+    quint8 numbers[3] = {0, 0, 0};
+    for (int i = 0; i < available; ++i)
+        numbers[i] = quint8(message.at(kVersionOffset + i));
+    return {numbers[0], numbers[1], numbers[2]};
+}
+
+std::optional<QString> parseSerialNumber(const QByteArray& message)
+{
+    const int available = bodySize(message) - kSerialOffset;
+    if (available <= 0)
+        return std::nullopt;
+    return textUpToZero(message.mid(kSerialOffset, qMin(available, kSerialMaxBytes)));
+}
 
 QByteArray request(Command command)
 {

@@ -2,7 +2,6 @@
 
 #include "model/ConfigImageLayout.h"
 
-#include <QColor>
 #include <QDebug>
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,79 @@
 using Layout = ConfigImageLayout;
 
 namespace {
+
+struct Rgb8
+{
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+};
+
+int hexDigit(QChar character)
+{
+    const char latin = character.toLatin1();
+    if (latin >= '0' && latin <= '9')
+        return latin - '0';
+    if (latin >= 'a' && latin <= 'f')
+        return latin - 'a' + 10;
+    if (latin >= 'A' && latin <= 'F')
+        return latin - 'A' + 10;
+    return -1;
+}
+
+// -1 when one of the digits is none.
+int hexNumber(const QString& text, int from, int digits)
+{
+    int number = 0;
+    for (int i = from; i < from + digits; ++i) {
+        const int digit = hexDigit(text.at(i));
+        if (digit < 0)
+            return -1;
+        number = number * 16 + digit;
+    }
+    return number;
+}
+
+// A 16-bit channel in 8 bits, rounded as Qt's colours round it.
+int eightBits(int sixteenBits)
+{
+    return (sixteenBits + 128 - ((sixteenBits + 128) >> 8)) >> 8;
+}
+
+// The hexadecimal colour texts Qt's colours read: #rgb, #rrggbb, #aarrggbb (the scene's
+// colours as text), #rrrgggbbb and #rrrrggggbbbb. Anything else is black, as a colour Qt
+// cannot read comes out black.
+Rgb8 rgbOfText(const QString& text)
+{
+    if (!text.startsWith(QLatin1Char('#')))
+        return {};
+    const int length = text.size() - 1;
+    int digits = 0;
+    int first = 1;
+    if (length == 3 || length == 6 || length == 9 || length == 12) {
+        digits = length / 3;
+    } else if (length == 8 && hexNumber(text, 1, 2) >= 0) {
+        digits = 2;
+        first = 3; // after the alpha, which the image has no room for
+    } else {
+        return {};
+    }
+    int channels[3];
+    for (int channel = 0; channel < 3; ++channel) {
+        const int value = hexNumber(text, first + channel * digits, digits);
+        if (value < 0)
+            return {};
+        if (digits == 1)
+            channels[channel] = value * 17;
+        else if (digits == 2)
+            channels[channel] = value;
+        else if (digits == 3)
+            channels[channel] = eightBits((value << 4) | (value >> 8));
+        else
+            channels[channel] = eightBits(value);
+    }
+    return {channels[0], channels[1], channels[2]};
+}
 
 /// A value-type key and the byte of the record it names.
 struct FieldKey
@@ -238,22 +310,21 @@ void DataManagement::setPadInfo(int index, QString valueType, int value)
 void DataManagement::setPadInfo(int index, QString valueType, QString value)
 {
     if (inRange(index, Layout::PadCount) && valueType == QLatin1String("padRGB")) {
-        QColor color;
-        color.setNamedColor(value);
-        writeColor(index, color);
+        writeColor(index, value);
         changed(fieldKey("pad", index, valueType));
     }
     qDebug() << "setPadInfo2 "
              << "index:" << index << valueType << value;
 }
 
-void DataManagement::writeColor(int pad, const QColor& color)
+void DataManagement::writeColor(int pad, const QString& colorText)
 {
+    const Rgb8 color = rgbOfText(colorText);
     // The image keeps 7-bit channels: half of the 8-bit value.
     char* rgb = m_image.data() + Layout::padRecord(pad) + Layout::PadRedByte;
-    rgb[0] = char(color.red() / 2);
-    rgb[1] = char(color.green() / 2);
-    rgb[2] = char(color.blue() / 2);
+    rgb[0] = char(color.red / 2);
+    rgb[1] = char(color.green / 2);
+    rgb[2] = char(color.blue / 2);
     recomputeBaseColor(pad);
 }
 
@@ -462,11 +533,9 @@ void DataManagement::setPadBatchColor(int bank, QString color)
         qDebug() << "setPadBatchColor: bank out of range" << bank;
         return;
     }
-    QColor parsed;
-    parsed.setNamedColor(color);
     const int first = (bank - 1) * Layout::PadsPerBank;
     for (int pad = first; pad < first + Layout::PadsPerBank; ++pad)
-        writeColor(pad, parsed);
+        writeColor(pad, color);
     qDebug() << "setPadBatchColor "
              << "bank:" << bank << "color" << color;
     emit s_updateDate();

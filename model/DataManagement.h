@@ -8,8 +8,6 @@
 #include <array>
 #include <functional>
 
-class QColor;
-
 /// The configuration image of the controller and every way to read and change it.
 ///
 /// The scene reaches this object as `DataMgt`: it names a control by its index across all
@@ -104,7 +102,7 @@ private:
 
     void fillBank(Control control, int bank, int typeCode, bool isDes, const QString& valueType,
                   int value);
-    void writeColor(int pad, const QColor& color);
+    void writeColor(int pad, const QString& colorText);
     void recomputeAllBaseColors();
     void recomputeBaseColor(int pad);
     int readSigned(int offset) const;

@@ -16,14 +16,8 @@ have_libfuzzer() {
     command -v clang++ >/dev/null &&
         compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null
 }
-if ! have_libfuzzer; then
-    echo "Installing clang and its libFuzzer runtime"
-    sudo_cmd=()
-    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends clang libclang-rt-dev
-fi
+source "$root/scripts/install-missing.sh"
+have_libfuzzer || install_missing clang libclang-rt-dev
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUINTREL_FUZZ=ON \

@@ -13,17 +13,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+source "$root/scripts/install-missing.sh"
 ensure_renderer() {
-    command -v rsvg-convert >/dev/null && return
-    echo "Installing librsvg2-bin for rsvg-convert"
-    local sudo_cmd=()
-    if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null || { echo "Need root or sudo to install librsvg2-bin" >&2; exit 1; }
-        sudo_cmd=(sudo)
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends librsvg2-bin
+    command -v rsvg-convert >/dev/null || install_missing librsvg2-bin
 }
 
 render() {

@@ -26,18 +26,7 @@ build="${QUINTREL_BUILD_DIR:-$root/build}"
 build="$(cd "$build" && pwd)"
 cache="$build/vm"
 
-install_missing() {
-    local missing=()
-    for pkg in "$@"; do
-        status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)
-        [ "$status" = "installed" ] || missing+=("$pkg")
-    done
-    [ ${#missing[@]} -eq 0 ] && return 0
-    local sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq \
-        --no-install-recommends "${missing[@]}" >&2 || skip "cannot install ${missing[*]}"
-}
+source "$root/scripts/install-missing.sh"
 
 # Debian's kernel package, unpacked into $cache/kernel; prints the kernel release.
 fetch_kernel() {
@@ -116,7 +105,7 @@ make_initramfs() {
     mv "$cache/initrd.img.part" "$cache/initrd.img"
 }
 
-install_missing qemu-system-x86 busybox-static
+install_missing qemu-system-x86 busybox-static >&2 || skip "cannot install qemu-system-x86 busybox-static"
 command -v qemu-system-x86_64 >/dev/null || skip "qemu-system-x86_64 is missing"
 qemu-system-x86_64 -accel help 2>/dev/null | grep -qx tcg || [ -e /dev/kvm ] ||
     skip "qemu has neither TCG nor /dev/kvm here"

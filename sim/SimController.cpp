@@ -10,7 +10,6 @@ using namespace SysExMessages;
 
 namespace {
 
-constexpr int requestLength = 8;
 constexpr int shortReplyLength = 100;
 constexpr quint8 unknownReplyCommand = 0x7A;
 constexpr int longReplyFactor = 10;
@@ -39,12 +38,6 @@ const QList<QPair<SimController::Fault, QString>>& faultTable()
     return table;
 }
 
-QByteArray messageHeader(quint8 command)
-{
-    const char header[headerLength] = {char(0xF0), char(command), 0x00, 0x00, 0x00, 0x20, 0x6F};
-    return QByteArray(header, headerLength);
-}
-
 } // namespace
 
 SimController::SimController(const QByteArray& image)
@@ -64,7 +57,7 @@ SimController::Reaction SimController::handleMessage(const QByteArray& message)
     const auto command = static_cast<quint8>(message.at(1));
     if (command == ConfigurationWrite)
         return takeConfiguration(message);
-    if (message.size() != requestLength) {
+    if (message.size() != kRequestSize) {
         reaction.note = QStringLiteral("ignored command %1 of %2 bytes")
                             .arg(command, 2, 16, QLatin1Char('0'))
                             .arg(message.size());
@@ -122,9 +115,7 @@ SimController::Reaction SimController::takeConfiguration(const QByteArray& messa
 
 QByteArray SimController::configurationReply() const
 {
-    QByteArray reply = m_image;
-    reply.replace(0, headerLength, messageHeader(ConfigurationRequest));
-    reply[imageSize - 1] = char(0xF7);
+    QByteArray reply = SysExMessages::configurationReply(m_image);
     if (m_fault == Fault::ShortReply)
         reply = reply.left(shortReplyLength) + char(0xF7);
     if (m_fault == Fault::HalfReply)
@@ -148,21 +139,13 @@ QByteArray SimController::longReply(const QByteArray& reply)
 
 QByteArray SimController::versionReply() const
 {
-    QByteArray reply = messageHeader(VersionRequest).left(5);
-    reply += char(m_version.major);
-    reply += char(m_version.minor);
-    reply += char(m_version.patch);
-    reply += char(0xF7);
-    return withReplyFault(reply);
+    return withReplyFault(
+        SysExMessages::versionReply({m_version.major, m_version.minor, m_version.patch}));
 }
 
 QByteArray SimController::serialMessage(const QByteArray& serial)
 {
-    QByteArray message = messageHeader(SerialNumberReply) + serial;
-    if (serial.size() < serialMaxBytes)
-        message += '\0';
-    message += char(0xF7);
-    return message;
+    return SysExMessages::serialNumberMessage(serial);
 }
 
 // Channel messages, real-time bytes, a stray end byte and data bytes: whatever a damaged
@@ -196,12 +179,9 @@ QByteArray SimController::withReplyFault(QByteArray reply) const
     return reply;
 }
 
-// Bytes 2 and 3 are not checked: a configuration write carries the image's own bytes there.
 bool SimController::hasSignature(const QByteArray& message)
 {
-    return message.size() >= requestLength && quint8(message.at(0)) == 0xF0 &&
-           message.at(4) == 0x00 && message.at(5) == 0x20 && message.at(6) == 0x6F &&
-           quint8(message.back()) == 0xF7;
+    return SysExMessages::hasSignature(message);
 }
 
 std::optional<SimController::Fault> SimController::faultFromName(const QString& name)

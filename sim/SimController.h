@@ -1,5 +1,7 @@
 #pragma once
 
+#include "midi/SysExMessages.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -13,8 +15,8 @@
 class SimController
 {
 public:
-    static constexpr int imageSize = 1008;
-    static constexpr int serialMaxBytes = 13;
+    static constexpr int imageSize = SysExMessages::kImageSize;
+    static constexpr int serialMaxBytes = SysExMessages::kSerialMaxBytes;
 
     /// Misbehaviour on request. CorruptStore stores each configuration write with the note of
     /// bank A's pad 1 one higher than written. HalfReply cuts the configuration reply after

@@ -3,9 +3,9 @@
 // Help, About, "firmware updates" running the whole update to its success text.
 
 #include "app/AppSettings.h"
-#include "app/DemoFirmwareServer.h"
-#include "app/DemoRig.h"
 #include "app/MainWindow.h"
+#include "app/demo/DemoFirmwareServer.h"
+#include "app/demo/DemoRig.h"
 #include "firmware/FirmwareUpdate.h"
 #include "firmware/MyFtp.h"
 #include "midi/DeviceExchange.h"

@@ -1,6 +1,6 @@
 #include "app/AppSettings.h"
-#include "app/DemoRig.h"
-#include "app/JackServerProcess.h"
+#include "app/demo/DemoRig.h"
+#include "app/demo/JackServerProcess.h"
 #include "firmware/MyFtp.h"
 #include "support/JackServer.h"
 #include "support/TestPaths.h"
@@ -127,7 +127,7 @@ void tst_DemoRig::offersTheDemoFirmwareForThisRunOnly()
     DemoRig demo;
     QVERIFY(demo.start());
 
-    MyFtp ftp;
+    MyFtp ftp([] { return AppSettings().firmwareServer(); });
     ftp.setCurrentVersion("1.2.3");
     QSignalSpy infos(&ftp, &MyFtp::info);
     ftp.checkOnLineFirmware();

@@ -71,7 +71,9 @@ struct WatchedFtp
     int checkOutcomes() const { return infos.count() + checkFailures.count(); }
     int downloadOutcomes() const { return completions.count() + downloadFailures.count(); }
 
-    MyFtp ftp;
+    MyFtp ftp{[] {
+        return AppSettings().firmwareServer();
+    }};
     QSignalSpy dialogs{&ftp, &MyFtp::showDialog};
     QSignalSpy infos{&ftp, &MyFtp::info};
     QSignalSpy checkFailures{&ftp, &MyFtp::checkFailed};

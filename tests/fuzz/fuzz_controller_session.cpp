@@ -11,8 +11,8 @@
 
 #include "FuzzSupport.h"
 #include "midi/ControllerSession.h"
-#include "midi/FakeMidiBackend.h"
 #include "midi/SysExMessages.h"
+#include "support/FakeMidiBackend.h"
 
 #include <algorithm>
 #include <vector>

@@ -8,9 +8,9 @@
 #include "FuzzSupport.h"
 #include "midi/DeviceExchange.h"
 #include "midi/DeviceWarning.h"
-#include "midi/FakeMidiBackend.h"
 #include "midi/SysExQueue.h"
 #include "model/DataManagement.h"
+#include "support/FakeMidiBackend.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/JackServerProcess.h"
+#include "app/demo/JackServerProcess.h"
 
 #include <QString>
 

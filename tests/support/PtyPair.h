@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ChildProcess.h"
+#include "app/demo/ChildProcess.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "midi/ControllerSession.h"
-#include "midi/FakeMidiBackend.h"
 #include "midi/SysExMessages.h"
+#include "support/FakeMidiBackend.h"
 #include "support/MessageCapture.h"
 
 #include <QTimer>

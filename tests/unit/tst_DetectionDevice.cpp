@@ -1,6 +1,6 @@
 #include "app/AppSettings.h"
 #include "midi/DetectionDevice.h"
-#include "midi/FakeMidiBackend.h"
+#include "support/FakeMidiBackend.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -78,7 +78,7 @@ void tst_DetectionDevice::deviceTypeForPath()
 {
     QFETCH(QString, path);
     QFETCH(QString, deviceType);
-    DetectionDevice detection(m_backend);
+    DetectionDevice detection(m_backend, AppSettings().detectionSettings());
 
     QCOMPARE(detection.deviceTypeForPath(path), deviceType);
 }
@@ -117,7 +117,7 @@ void tst_DetectionDevice::portChanges()
     QFETCH(QStringList, inputs);
     QFETCH(QStringList, outputs);
     QFETCH(QStringList, reported);
-    DetectionDevice detection(m_backend);
+    DetectionDevice detection(m_backend, AppSettings().detectionSettings());
     detection.stopWatching();
     QSignalSpy spy(&detection, &DetectionDevice::s_devTypeAndState);
 
@@ -146,7 +146,7 @@ void tst_DetectionDevice::replugIsRemovalThenArrival()
     QFETCH(QStringList, reported);
     m_backend.setInputPorts({"system:midi_capture_1", kController + ":out"});
     m_backend.setOutputPorts({"system:midi_playback_1", kController + ":in", "keys:in"});
-    DetectionDevice detection(m_backend);
+    DetectionDevice detection(m_backend, AppSettings().detectionSettings());
     detection.stopWatching();
     QSignalSpy spy(&detection, &DetectionDevice::s_devTypeAndState);
 
@@ -160,7 +160,7 @@ void tst_DetectionDevice::replugIsRemovalThenArrival()
 
 void tst_DetectionDevice::watchRunsByItself()
 {
-    DetectionDevice detection(m_backend);
+    DetectionDevice detection(m_backend, AppSettings().detectionSettings());
     QSignalSpy spy(&detection, &DetectionDevice::s_devTypeAndState);
 
     m_backend.setInputPorts({"system:midi_capture_1", kController + ":out"});
@@ -171,7 +171,7 @@ void tst_DetectionDevice::watchRunsByItself()
 
 void tst_DetectionDevice::stoppedWatchStaysQuiet()
 {
-    DetectionDevice detection(m_backend);
+    DetectionDevice detection(m_backend, AppSettings().detectionSettings());
     QSignalSpy spy(&detection, &DetectionDevice::s_devTypeAndState);
     detection.stopWatching();
 
@@ -196,7 +196,7 @@ void tst_DetectionDevice::probeReportsAnAttachedController()
     QFETCH(QStringList, inputs);
     QFETCH(QStringList, reported);
     m_backend.setInputPorts(inputs);
-    DetectionDevice detection(m_backend);
+    DetectionDevice detection(m_backend, AppSettings().detectionSettings());
     QSignalSpy spy(&detection, &DetectionDevice::s_devTypeAndState);
 
     detection.probeAttachedDevice();

@@ -2,11 +2,11 @@
 #include "midi/DetectionDevice.h"
 #include "midi/DeviceExchange.h"
 #include "midi/DeviceWarning.h"
-#include "midi/FakeMidiBackend.h"
 #include "midi/PendingRequests.h"
 #include "model/ConfigImageLayout.h"
 #include "model/DataManagement.h"
 #include "support/Bytes.h"
+#include "support/FakeMidiBackend.h"
 #include "support/MessageCapture.h"
 
 #include <QSignalSpy>
@@ -175,7 +175,8 @@ void tst_DeviceExchange::plugControllerAnswered()
 // does; it polls only when the test calls checkPorts().
 std::unique_ptr<DetectionDevice> tst_DeviceExchange::watchPorts()
 {
-    auto detection = std::make_unique<DetectionDevice>(m_backend);
+    auto detection =
+        std::make_unique<DetectionDevice>(m_backend, AppSettings().detectionSettings());
     detection->stopWatching();
     connect(detection.get(), &DetectionDevice::s_devTypeAndState, m_exchange,
             &DeviceExchange::onDevArrivalOrRemove);

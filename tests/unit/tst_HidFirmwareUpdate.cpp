@@ -1,3 +1,4 @@
+#include "app/AppSettings.h"
 #include "firmware/FirmwareUpdate.h"
 #include "firmware/HidFirmwareUpdate.h"
 #include "model/PresetFile.h"
@@ -122,7 +123,8 @@ void tst_HidFirmwareUpdate::makeUpdate(const HidFirmwareUpdate::Timing& timing)
     controller.closeMidiPorts = [this] {
         m_midiSteps << "ports closed";
     };
-    m_update = std::make_unique<HidFirmwareUpdate>(m_outcome, controller);
+    m_update = std::make_unique<HidFirmwareUpdate>(m_outcome, controller,
+                                                   [] { return AppSettings().hidSettings(); });
     m_update->setIdentity(0x4B51, 0xF070);
     m_update->setTiming(timing);
     const auto device = m_device;

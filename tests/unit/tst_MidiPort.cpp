@@ -1,9 +1,9 @@
-#include "midi/FakeMidiBackend.h"
 #include "midi/MidiDeviceList.h"
 #include "midi/MidiInPort.h"
 #include "midi/MidiOutPort.h"
 #include "midi/SysExQueue.h"
 #include "support/Bytes.h"
+#include "support/FakeMidiBackend.h"
 #include "support/MessageCapture.h"
 
 #include <QtTest>

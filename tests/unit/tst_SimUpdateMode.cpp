@@ -1,3 +1,4 @@
+#include "app/AppSettings.h"
 #include "firmware/FirmwareUpdate.h"
 #include "firmware/HidFirmwareUpdate.h"
 #include "firmware/HidReports.h"
@@ -83,9 +84,11 @@ void tst_SimUpdateMode::updateEndsAsTheFaultSays()
     file.close();
     FirmwareUpdate outcome;
     QSignalSpy status(&outcome, &FirmwareUpdate::transStatus);
-    HidFirmwareUpdate update(outcome, {[] { return QByteArray(); }, [] { return true; },
-                                       [] {
-                                       }});
+    HidFirmwareUpdate update(outcome,
+                             {[] { return QByteArray(); }, [] { return true; },
+                              [] {
+                              }},
+                             [] { return AppSettings().hidSettings(); });
     HidFirmwareUpdate::Timing timing;
     timing.updateModeWaitMs = 0;
     timing.openSettleMs = 0;

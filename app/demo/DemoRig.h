@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/ChildProcess.h"
-#include "app/DemoFirmwareServer.h"
-#include "app/JackServerProcess.h"
+#include "app/demo/ChildProcess.h"
+#include "app/demo/DemoFirmwareServer.h"
+#include "app/demo/JackServerProcess.h"
 
 #include <QTemporaryDir>
 

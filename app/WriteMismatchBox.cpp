@@ -1,4 +1,4 @@
-#include "midi/WriteMismatchBox.h"
+#include "app/WriteMismatchBox.h"
 
 #include "midi/WriteVerifier.h"
 

@@ -1,4 +1,4 @@
-#include "midi/FakeMidiBackend.h"
+#include "support/FakeMidiBackend.h"
 
 #include <algorithm>
 

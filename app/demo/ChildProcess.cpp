@@ -1,4 +1,4 @@
-#include "app/ChildProcess.h"
+#include "app/demo/ChildProcess.h"
 
 #include <csignal>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "midi/DeviceWarningBox.h"
+#include "app/DeviceWarningBox.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "app/DemoRig.h"
+#include "app/demo/DemoRig.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

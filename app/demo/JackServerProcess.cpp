@@ -1,4 +1,4 @@
-#include "app/JackServerProcess.h"
+#include "app/demo/JackServerProcess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

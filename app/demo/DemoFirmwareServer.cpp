@@ -1,4 +1,4 @@
-#include "app/DemoFirmwareServer.h"
+#include "app/demo/DemoFirmwareServer.h"
 
 #include "app/AppSettings.h"
 #include "firmware/MyFtp.h"

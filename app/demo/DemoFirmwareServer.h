@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/FtpServerProcess.h"
+#include "app/demo/FtpServerProcess.h"
 
 #include <QByteArray>
 #include <QString>

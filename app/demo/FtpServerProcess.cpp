@@ -1,4 +1,4 @@
-#include "app/FtpServerProcess.h"
+#include "app/demo/FtpServerProcess.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
