@@ -12,6 +12,7 @@
 #include "firmware/HidFirmwareUpdate.h"
 #include "firmware/UpdateReturnWatch.h"
 #include "i18n/Trans.h"
+#include "midi/ControllerPortRule.h"
 #include "midi/DetectionDevice.h"
 #include "midi/DeviceExchange.h"
 #include "midi/RtMidiBackend.h"
@@ -46,7 +47,9 @@ MainWindow::MainWindow(QWidget* parent)
     publishScene();
 
     createDeviceExchange();
-    m_detectionDevice = new DetectionDevice(*m_midiBackend, AppSettings().detectionSettings());
+    const DetectionSettings detection = AppSettings().detectionSettings();
+    ControllerPortRule::setControllerIds(detection.controllerIds);
+    m_detectionDevice = new DetectionDevice(*m_midiBackend, detection);
     connect(m_detectionDevice, &DetectionDevice::s_devTypeAndState, this,
             &MainWindow::onDevArrivalOrRemove);
     m_detectionDevice->probeAttachedDevice();

@@ -138,7 +138,7 @@ Transfer updateThroughUsb(const QString& directory)
     controller.closeMidiPorts = [&session] {
         session.close();
     };
-    HidFirmwareUpdate update(outcome, controller);
+    HidFirmwareUpdate update(outcome, controller, [] { return AppSettings().hidSettings(); });
     Transfer result;
     QEventLoop loop;
     QElapsedTimer transfer;

@@ -4,6 +4,7 @@
 #include "cli/FirmwareCheckCommand.h"
 #include "cli/FirmwareUpdateCommand.h"
 #include "cli/SerialUpdateCommand.h"
+#include "midi/ControllerPortRule.h"
 #include "midi/ControllerSession.h"
 #include "midi/RtMidiBackend.h"
 #include "model/ConfigImageLayout.h"
@@ -118,8 +119,10 @@ int CliCommands::run()
 
 RtMidiBackend& CliCommands::backend()
 {
-    if (!m_backend)
+    if (!m_backend) {
+        ControllerPortRule::setControllerIds(AppSettings().controllerIds());
         m_backend = std::make_unique<RtMidiBackend>(AppSettings().midiApi());
+    }
     return *m_backend;
 }
 

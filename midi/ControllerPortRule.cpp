@@ -1,10 +1,24 @@
 #include "midi/ControllerPortRule.h"
 
-#include "app/AppSettings.h"
 #include "midi/AlsaUsbIdentity.h"
 #include "midi/ControllerName.h"
 
-ControllerPortRule::ControllerPortRule() : ControllerPortRule(AppSettings().controllerIds()) {}
+namespace {
+
+QStringList& programsControllerIds()
+{
+    static QStringList ids;
+    return ids;
+}
+
+} // namespace
+
+void ControllerPortRule::setControllerIds(const QStringList& controllerIds)
+{
+    programsControllerIds() = controllerIds;
+}
+
+ControllerPortRule::ControllerPortRule() : ControllerPortRule(programsControllerIds()) {}
 
 ControllerPortRule::ControllerPortRule(const QStringList& controllerIds)
     : m_controllerIds(controllerIds)
@@ -29,7 +43,8 @@ QString ControllerPortRule::foreignUsbId(const MidiBackend::Port& port) const
     if (MidiBackend::clientNameOf(port.name) != ControllerName::text())
         return QString();
     const QString usbId = AlsaUsbIdentity::usbIdOf(port.identity);
-    if (usbId.isEmpty() || m_controllerIds.contains(usbId, Qt::CaseInsensitive))
+    if (usbId.isEmpty() || m_controllerIds.isEmpty() ||
+        m_controllerIds.contains(usbId, Qt::CaseInsensitive))
         return QString();
     return usbId;
 }

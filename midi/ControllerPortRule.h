@@ -13,9 +13,14 @@
 class ControllerPortRule
 {
 public:
-    /// With the identities of the Usb/ControllerIds setting.
+    /// With the identities the program handed in through setControllerIds (the
+    /// Usb/ControllerIds setting); without any, the client name alone decides.
     ControllerPortRule();
     explicit ControllerPortRule(const QStringList& controllerIds);
+
+    /// The controller's identities for every rule made without its own, from the program
+    /// that reads the settings (the editor's window, quintrel-cli) before it lists ports.
+    static void setControllerIds(const QStringList& controllerIds);
 
     bool isController(const MidiBackend::Port& port) const;
 
