@@ -1,5 +1,7 @@
 #pragma once
 
+#include "firmware/MyFtp.h"
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,12 @@ public:
     QString firmwareUser() const;
     /// Never log or show this value.
     QString firmwarePassword() const;
+    /// How long the online check and download may take (Firmware/StallTimeoutMs,
+    /// CheckTimeoutMs, DownloadTimeoutMs) and whether a download that nothing can be checked
+    /// against is kept (Firmware/AllowUnverifiedDownload).
+    MyFtp::Limits firmwareLimits() const;
+    /// The largest firmware file an update takes, in bytes (Firmware/MaxFileSize).
+    qint64 maxFirmwareFileSize() const;
 
     /// Identity texts of the controller's MIDI function, "VID_XXXX&PID_XXXX" each.
     QStringList controllerIds() const;
@@ -52,5 +60,7 @@ public:
     QVariant value(const QString& key) const;
 
 private:
+    int positiveMs(const QString& key) const;
+
     QSettings m_settings;
 };

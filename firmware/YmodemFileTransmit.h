@@ -22,6 +22,8 @@ public:
 
     /// The serial device to use instead of the setting (such as "/dev/ttyUSB1").
     void setPortName(const QString& name);
+    /// The whole path of the port's device ("/dev/ttyUSB0"; portName() leaves "/dev/" off).
+    QString portLocation() const;
     QString portName() const;
 
     /// Starts sending `filePath`: opens the port for reading and writing and waits for the
