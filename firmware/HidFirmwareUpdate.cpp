@@ -31,11 +31,10 @@ HidFirmwareUpdate::HidFirmwareUpdate(FirmwareUpdate& outcome, Controller control
     connect(&m_transferThread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &HidUpdateWorker::progress, this, &HidFirmwareUpdate::onProgress);
     connect(m_worker, &HidUpdateWorker::transferStarted, this, &HidFirmwareUpdate::transferStarted);
-    connect(m_worker, &HidUpdateWorker::ended, this,
-            [this](bool success, const QString& reason) {
-                m_workerBusy = false;
-                finish(success, reason);
-            });
+    connect(m_worker, &HidUpdateWorker::ended, this, [this](bool success, const QString& reason) {
+        m_workerBusy = false;
+        finish(success, reason);
+    });
     m_transferThread.setObjectName(QStringLiteral("HID update"));
     m_transferThread.start(QThread::InheritPriority);
 }

@@ -135,8 +135,7 @@ void YmodemFileTransmit::portFailed()
     if (!m_running || m_handlingPortFailure || !m_serialPort->isOpen())
         return;
     const QScopedValueRollback<bool> handling(m_handlingPortFailure, true);
-    qWarning().noquote() << "YMODEM: the serial port" << portLocation() << "failed:"
-                         << portError();
+    qWarning().noquote() << "YMODEM: the serial port" << portLocation() << "failed:" << portError();
     while (m_serialPort->bytesAvailable() > 0 &&
            (m_status == StatusEstablish || m_status == StatusTransmit))
         transmit();

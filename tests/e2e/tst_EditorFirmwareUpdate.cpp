@@ -137,7 +137,8 @@ void tst_EditorFirmwareUpdate::faultsEndTheUpdateOnceInFailure_data()
                                     << "firmware update failed: the controller rejected the erase"
                                     << "The controller refused to erase its firmware";
     QTest::newRow("unplugged half way")
-        << "hid-unplug" << "firmware update failed: the controller did not take the data report"
+        << "hid-unplug"
+        << "firmware update failed: the controller did not take the data report"
         << "The controller stopped taking data";
     // Twelve status requests a second apart: over within the watchdog's 50 s.
     QTest::newRow("silent controller")

@@ -395,8 +395,7 @@ void tst_FirmwareServer::refusesADownloadShorterThanAnnounced_data()
     // The server announces nothing; the description names the length.
     QTest::newRow("half of what the description names")
         << QStringList{"--no-size", "--send", "32768"} << qint64(65536);
-    QTest::newRow("the description names another length")
-        << QStringList{} << qint64(65537);
+    QTest::newRow("the description names another length") << QStringList{} << qint64(65537);
 }
 
 void tst_FirmwareServer::refusesADownloadShorterThanAnnounced()
@@ -462,8 +461,8 @@ void tst_FirmwareServer::requestsThatTakeTooLongEndWithTheirReason_data()
     QTest::addColumn<QString>("reason");
 
     // Accepts the connection, never answers: the stall limit ends it.
-    QTest::newRow("silent server") << QStringList{"--silent"} << false
-                                   << "The firmware server does not answer";
+    QTest::newRow("silent server")
+        << QStringList{"--silent"} << false << "The firmware server does not answer";
     // One byte a second keeps the stall timer from ever running out.
     QTest::newRow("check at one byte a second")
         << QStringList{"--describe-rate", "1"} << false << "The firmware server is too slow";

@@ -224,8 +224,8 @@ void tst_YmodemOverPty::cliExitStatus_data()
         << QStringList{"serial-update", "FILE", "--port", "DEVICE"} << "rb on the terminal" << 0
         << "finished\n";
     // Relative to the working folder, where the pair's link lies, not a name below /dev.
-    QTest::newRow("relative path") << QStringList{"serial-update", "FILE", "--port", "RELATIVE"}
-                                   << "rb" << 0 << "finished\n";
+    QTest::newRow("relative path")
+        << QStringList{"serial-update", "FILE", "--port", "RELATIVE"} << "rb" << 0 << "finished\n";
     QTest::newRow("port from the settings")
         << QStringList{"serial-update", "FILE"} << "rb" << 0 << "finished\n";
     QTest::newRow("receiver cancels")

@@ -32,10 +32,10 @@ bool FaultyFtpServer::start(const QStringList& options)
 {
     QDir().mkpath(folder());
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(FtpServerProcess::python(),
-                    QStringList{TestPaths::sourceDir() + "/tests/support/faulty_ftp_server.py",
-                                folder()} +
-                        options);
+    m_process.start(
+        FtpServerProcess::python(),
+        QStringList{TestPaths::sourceDir() + "/tests/support/faulty_ftp_server.py", folder()} +
+            options);
     if (!m_process.waitForStarted(10000) || !m_process.waitForReadyRead(10000)) {
         qWarning().noquote() << "FaultyFtpServer: no port reported" << m_process.errorString();
         return false;

@@ -221,8 +221,8 @@ void tst_FirmwareDescription::checksTheSizeOnlyWhenOneIsNamed_data()
 
     QTest::newRow("no key") << QByteArray(R"({"name":"c.bin"})") << qint64(7) << false << true;
     QTest::newRow("matching") << QByteArray(R"({"size":65536})") << qint64(65536) << true << true;
-    QTest::newRow("half the file") << QByteArray(R"({"size":65536})") << qint64(32768) << true
-                                   << false;
+    QTest::newRow("half the file")
+        << QByteArray(R"({"size":65536})") << qint64(32768) << true << false;
     QTest::newRow("longer file") << QByteArray(R"({"size":10})") << qint64(11) << true << false;
     QTest::newRow("text, not a number")
         << QByteArray(R"({"size":"65536"})") << qint64(65536) << true << false;
