@@ -18,6 +18,11 @@ QVariant defaultValue(const QString& key)
         {"Firmware/Port", 21},
         {"Firmware/User", "quintrel"},
         {"Firmware/Password", ""},
+        {"Firmware/StallTimeoutMs", 20000},
+        {"Firmware/CheckTimeoutMs", 30000},
+        {"Firmware/DownloadTimeoutMs", 60000},
+        {"Firmware/AllowUnverifiedDownload", false},
+        {"Firmware/MaxFileSize", 1024 * 1024},
         {"Usb/ControllerIds", QStringList{"VID_4B51&PID_0070", "VID_4B51&PID_0071"}},
         {"Usb/UpdateModeId", "VID_4B51&PID_F070"},
         {"Links/UserGuide", "https://www.example.com/quintrel-m70/user-guide"},
@@ -97,6 +102,32 @@ QString AppSettings::firmwareUser() const
 QString AppSettings::firmwarePassword() const
 {
     return value("Firmware/Password").toString();
+}
+
+// A malformed or non-positive number takes the default, so a garbled file cannot make
+// every request fail at once or wait for ever.
+int AppSettings::positiveMs(const QString& key) const
+{
+    bool ok = false;
+    const int ms = value(key).toInt(&ok);
+    return ok && ms > 0 ? ms : defaultValue(key).toInt();
+}
+
+MyFtp::Limits AppSettings::firmwareLimits() const
+{
+    MyFtp::Limits limits;
+    limits.stallMs = positiveMs(QStringLiteral("Firmware/StallTimeoutMs"));
+    limits.checkMs = positiveMs(QStringLiteral("Firmware/CheckTimeoutMs"));
+    limits.downloadMs = positiveMs(QStringLiteral("Firmware/DownloadTimeoutMs"));
+    limits.allowUnverifiedDownload = value("Firmware/AllowUnverifiedDownload").toBool();
+    return limits;
+}
+
+qint64 AppSettings::maxFirmwareFileSize() const
+{
+    bool ok = false;
+    const qint64 size = value("Firmware/MaxFileSize").toLongLong(&ok);
+    return ok && size > 0 ? size : defaultValue("Firmware/MaxFileSize").toLongLong();
 }
 
 QStringList AppSettings::controllerIds() const

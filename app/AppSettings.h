@@ -2,6 +2,7 @@
 
 #include "firmware/FirmwareServerSettings.h"
 #include "firmware/HidSettings.h"
+#include "firmware/MyFtp.h"
 #include "midi/DetectionSettings.h"
 
 #include <QSettings>
@@ -30,6 +31,12 @@ public:
     QString firmwareUser() const;
     /// Never log or show this value.
     QString firmwarePassword() const;
+    /// How long the online check and download may take (Firmware/StallTimeoutMs,
+    /// CheckTimeoutMs, DownloadTimeoutMs) and whether a download that nothing can be checked
+    /// against is kept (Firmware/AllowUnverifiedDownload).
+    MyFtp::Limits firmwareLimits() const;
+    /// The largest firmware file an update takes, in bytes (Firmware/MaxFileSize).
+    qint64 maxFirmwareFileSize() const;
 
     /// Identity texts of the controller's MIDI function, "VID_XXXX&PID_XXXX" each.
     QStringList controllerIds() const;
@@ -61,5 +68,7 @@ public:
     QVariant value(const QString& key) const;
 
 private:
+    int positiveMs(const QString& key) const;
+
     QSettings m_settings;
 };

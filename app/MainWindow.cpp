@@ -61,7 +61,13 @@ MainWindow::MainWindow(QWidget* parent)
     connect(qApp, &QGuiApplication::commitDataRequest, this,
             [] { qDebug() << "======system poweroff,reboot or logoff======"; });
 
+    m_ftp.setLimits(AppSettings().firmwareLimits());
     connect(&m_ftp, &MyFtp::downloadComplete, this, &MainWindow::onFirmwareUpdate);
+    // The version read from a controller that has gone says nothing about what is connected.
+    connect(this, &MainWindow::devStateChanged, this, [this](bool connected) {
+        if (!connected)
+            m_ftp.setCurrentVersion(QString());
+    });
     createFirmwareUpdate();
 }
 
@@ -102,6 +108,12 @@ void MainWindow::publishScene()
 
 void MainWindow::passVersionToFtp()
 {
+    // The image's version numbers stay when the controller goes (and read 0.0.0 before any
+    // came): they tell the check nothing then.
+    if (!m_deviceExchange || !m_deviceExchange->isConnected()) {
+        m_ftp.setCurrentVersion(QString());
+        return;
+    }
     QStringList parts;
     for (const QVariant& number : m_dataMgt->getVerInfo())
         parts << QString::number(number.toInt());
@@ -258,6 +270,7 @@ void MainWindow::createFirmwareUpdate()
     };
     m_hidUpdate = new HidFirmwareUpdate(
         m_firmwareUpdate, controller, [] { return AppSettings().hidSettings(); }, this);
+    m_hidUpdate->setMaxFileSize(AppSettings().maxFirmwareFileSize());
     m_returnWatch = new UpdateReturnWatch([this] { m_deviceExchange->getVerData(); }, this);
     connect(m_hidUpdate, &HidFirmwareUpdate::succeeded, m_returnWatch, &UpdateReturnWatch::arm);
     connect(this, &MainWindow::devStateChanged, m_returnWatch,

@@ -5,7 +5,6 @@
 #include "midi/ControllerSession.h"
 
 #include <QEventLoop>
-#include <QTimer>
 #include <cstdio>
 
 namespace {
@@ -29,23 +28,24 @@ QString indented(const QString& notes)
     return text;
 }
 
-// Runs the event loop until one of the two signals or `timeoutMs`; false on the time-out.
+// Runs the event loop until one of the two signals. MyFtp ends every request it starts with
+// one of them, within its own limits (a stall, a deadline that grows with the file), so no
+// limit of its own here can cut a download that is still coming.
 template <typename First, typename Second>
-bool waitForEither(MyFtp& ftp, First first, Second second, int timeoutMs)
+void waitForEither(MyFtp& ftp, First first, Second second)
 {
+    if (!ftp.isBusy())
+        return;
     QEventLoop loop;
-    bool answered = false;
-    QObject::connect(&ftp, first, &loop, [&] {
-        answered = true;
-        loop.quit();
-    });
-    QObject::connect(&ftp, second, &loop, [&] {
-        answered = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    QObject::connect(&ftp, first, &loop, &QEventLoop::quit);
+    QObject::connect(&ftp, second, &loop, &QEventLoop::quit);
     loop.exec();
-    return answered;
+}
+
+void configure(MyFtp& ftp, const QString& version)
+{
+    ftp.setLimits(AppSettings().firmwareLimits());
+    ftp.setCurrentVersion(version);
 }
 
 } // namespace
@@ -61,7 +61,7 @@ int FirmwareCheckCommand::check()
     if (!readControllerVersion(&version))
         return 1;
     MyFtp ftp([] { return AppSettings().firmwareServer(); });
-    ftp.setCurrentVersion(version);
+    configure(ftp, version);
     bool offered = false;
     if (!askServer(ftp, &offered))
         return 1;
@@ -84,7 +84,7 @@ QString FirmwareCheckCommand::downloadNewer()
     if (!readControllerVersion(&version))
         return QString();
     MyFtp ftp([] { return AppSettings().firmwareServer(); });
-    ftp.setCurrentVersion(version);
+    configure(ftp, version);
     bool offered = false;
     if (!askServer(ftp, &offered))
         return QString();
@@ -99,9 +99,7 @@ QString FirmwareCheckCommand::downloadNewer()
     QObject::connect(&ftp, &MyFtp::downloadComplete, [&](const QString& file) { path = file; });
     QObject::connect(&ftp, &MyFtp::downloadFailed, [&](const QString& why) { failure = why; });
     ftp.downloadFir();
-    if (path.isEmpty() && failure.isEmpty() &&
-        !waitForEither(ftp, &MyFtp::downloadComplete, &MyFtp::downloadFailed, ServerWaitMs))
-        failure = QStringLiteral("no answer from the firmware server");
+    waitForEither(ftp, &MyFtp::downloadComplete, &MyFtp::downloadFailed);
     if (path.isEmpty())
         printMessage(QStringLiteral("firmware download failed: %1").arg(failure));
     return path;
@@ -134,15 +132,13 @@ bool FirmwareCheckCommand::askServer(MyFtp& ftp, bool* offered)
     bool answered = false;
     QObject::connect(&ftp, &MyFtp::info, [&](const QString& name) {
         answered = true;
-        *offered = name != QLatin1String("null");
+        *offered = !name.isEmpty();
     });
     QObject::connect(&ftp, &MyFtp::checkFailed, [&](const QString& why) { failure = why; });
     ftp.checkOnLineFirmware();
-    waitForEither(ftp, &MyFtp::info, &MyFtp::checkFailed, ServerWaitMs);
+    waitForEither(ftp, &MyFtp::info, &MyFtp::checkFailed);
     if (answered)
         return true;
-    printMessage(QStringLiteral("firmware check failed: %1")
-                     .arg(failure.isEmpty() ? QStringLiteral("no answer from the firmware server")
-                                            : failure));
+    printMessage(QStringLiteral("firmware check failed: %1").arg(failure));
     return false;
 }

@@ -23,9 +23,6 @@ public:
     QString downloadNewer();
 
 private:
-    /// Waits this long at most for the server's answer; MyFtp gives up earlier on a stall.
-    static constexpr int ServerWaitMs = 60000;
-
     bool readControllerVersion(QString* version);
     bool askServer(MyFtp& ftp, bool* offered);
 

@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QThread>
 #include <cstdio>
 
@@ -33,6 +34,14 @@ FirmwareUpdateCommand::FirmwareUpdateCommand(MidiBackend& backend, int timeoutMs
 int FirmwareUpdateCommand::run(const QString& path)
 {
     // Checked before the controller is asked to leave normal mode.
+    const qint64 maxSize = AppSettings().maxFirmwareFileSize();
+    const QFileInfo file(path);
+    if (file.isFile() && file.size() > maxSize)
+        return fail(QStringLiteral("%1 has %2 bytes, more than the %3 a firmware update takes "
+                                   "(Firmware/MaxFileSize)")
+                        .arg(path)
+                        .arg(file.size())
+                        .arg(maxSize));
     if (HidFirmwareUpdate::transmissionData(path).isEmpty())
         return fail(
             QStringLiteral("%1 holds no firmware (missing, unreadable or empty)").arg(path));
@@ -80,6 +89,7 @@ bool FirmwareUpdateCommand::update(ControllerSession& session, const QByteArray&
         session.close();
     };
     HidFirmwareUpdate update(outcome, controller, [] { return AppSettings().hidSettings(); });
+    update.setMaxFileSize(AppSettings().maxFirmwareFileSize());
 
     QEventLoop loop;
     bool succeeded = false;
@@ -101,7 +111,7 @@ bool FirmwareUpdateCommand::update(ControllerSession& session, const QByteArray&
     update.onFirmwareUpdate(path);
     loop.exec();
     if (!succeeded)
-        printMessage(QStringLiteral("firmware update failed"));
+        printMessage(QStringLiteral("firmware update failed: %1").arg(outcome.failureReason()));
     return succeeded;
 }
 

@@ -67,7 +67,10 @@ int SerialUpdateCommand::run()
         return Failed;
     }
     YmodemFileTransmit sender;
-    sender.setPortName(m_port);
+    // A path is taken as the user wrote it, relative to the working folder; QSerialPort
+    // would take a relative one as a name below /dev.
+    if (!m_port.isEmpty())
+        sender.setPortName(QFileInfo(m_port).absoluteFilePath());
     QEventLoop loop;
     YmodemFileTransmit::Status ending = YmodemFileTransmit::StatusError;
     int shownProgress = -1;
@@ -86,11 +89,11 @@ int SerialUpdateCommand::run()
                      });
     if (!sender.startTransmit(m_filePath)) {
         printMessage(QStringLiteral("cannot open the serial port %1: %2")
-                         .arg(sender.portName(), sender.portError()));
+                         .arg(sender.portLocation(), sender.portError()));
         return Failed;
     }
     printMessage(QStringLiteral("waiting for the receiver on %1 to ask for %2")
-                     .arg(sender.portName(), file.fileName()));
+                     .arg(sender.portLocation(), file.fileName()));
     loop.exec();
     std::fputs(qPrintable(statusText(ending) + QLatin1Char('\n')), stdout);
     if (ending != YmodemFileTransmit::StatusFinish)

@@ -5,7 +5,8 @@
 
 /// What the firmware server says about its newest firmware ("describe.json"): a JSON object
 /// with the string keys "name" (the file beside the description), "ver" ("1.0.4"), "info"
-/// (release notes) and, optionally, "sha256" (the file's SHA-256 in hexadecimal).
+/// (release notes) and, optionally, "sha256" (the file's SHA-256 in hexadecimal) and "size"
+/// (the file's length in bytes, a number).
 class FirmwareDescription
 {
 public:
@@ -19,8 +20,10 @@ public:
     bool read(const QByteArray& json);
 
     /// True when `offered` is newer than `current`: both are split at "." (empty parts
-    /// dropped) and compared pairwise as text up to the shorter count; the first pair that
-    /// differs decides. Equal pairs, or no parts at all, are not newer.
+    /// dropped) and compared pairwise up to the shorter count; the first pair that differs
+    /// decides. Parts of digits compare as numbers ("10" after "9"); a part that is not a
+    /// number comes after every number and compares with another such part as text. Equal
+    /// pairs, or no parts at all, are not newer.
     static bool isNewerVersion(const QString& current, const QString& offered);
 
     /// True for a plain file name: not empty, not "." or "..", no folder separator.
@@ -28,6 +31,8 @@ public:
 
     /// True when the description names no hash, or `sha256` (raw bytes) is the one named.
     bool matchesHash(const QByteArray& sha256) const;
+    /// True when the description names no size, or `bytes` is the size named.
+    bool matchesSize(qint64 bytes) const;
 
     QString name;
     QString ver;
@@ -35,4 +40,8 @@ public:
     /// Whether the description carries "sha256"; `sha256Hex` is then its text.
     bool hasSha256 = false;
     QString sha256Hex;
+    /// Whether the description carries "size"; `size` is then its value, -1 when that is not
+    /// a whole number of bytes (which no file matches).
+    bool hasSize = false;
+    qint64 size = -1;
 };

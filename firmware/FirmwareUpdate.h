@@ -20,6 +20,11 @@ public:
     /// editor starts it (quintrel-cli serial-update runs a sender of its own).
     YmodemFileTransmit* fileTransmit() const { return m_fileTransmit; }
 
+    /// Why the last update failed, for the user; empty after a success. Set before
+    /// transStatus(false), so its receivers can show it.
+    Q_INVOKABLE QString failureReason() const { return m_failureReason; }
+    void setFailureReason(const QString& reason) { m_failureReason = reason; }
+
 signals:
     /// Progress of the running update in percent.
     void transmitProgress(int value);
@@ -35,4 +40,5 @@ private:
     // Never configured or opened: the sender has a port of its own.
     QSerialPort* m_port;
     YmodemFileTransmit* m_fileTransmit;
+    QString m_failureReason;
 };

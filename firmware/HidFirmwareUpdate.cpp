@@ -31,9 +31,9 @@ HidFirmwareUpdate::HidFirmwareUpdate(FirmwareUpdate& outcome, Controller control
     connect(&m_transferThread, &QThread::finished, m_worker, &QObject::deleteLater);
     connect(m_worker, &HidUpdateWorker::progress, this, &HidFirmwareUpdate::onProgress);
     connect(m_worker, &HidUpdateWorker::transferStarted, this, &HidFirmwareUpdate::transferStarted);
-    connect(m_worker, &HidUpdateWorker::ended, this, [this](bool success) {
+    connect(m_worker, &HidUpdateWorker::ended, this, [this](bool success, const QString& reason) {
         m_workerBusy = false;
-        finish(success);
+        finish(success, reason);
     });
     m_transferThread.setObjectName(QStringLiteral("HID update"));
     m_transferThread.start(QThread::InheritPriority);
@@ -77,10 +77,9 @@ void HidFirmwareUpdate::onFirmwareUpdate(const QString& path)
     m_isRunning = true;
     m_cancelled = false;
     qInfo().noquote() << "firmware update with" << path;
-    if (transmissionData(path).isEmpty()) {
-        qWarning().noquote()
-            << QStringLiteral("firmware update failed: %1 holds no firmware").arg(path);
-        finish(false);
+    const QString problem = fileProblem(path);
+    if (!problem.isEmpty()) {
+        finish(false, problem);
         return;
     }
     saveBackup();
@@ -89,6 +88,28 @@ void HidFirmwareUpdate::onFirmwareUpdate(const QString& path)
                       "interface anyway, in case the controller is in update mode already";
     QTimer::singleShot(m_timing.updateModeWaitMs, this,
                        [this, path] { afterUpdateModeWait(path); });
+}
+
+QString HidFirmwareUpdate::fileProblem(const QString& path) const
+{
+    // Measured before it is read: a file of hundreds of megabytes would take hours to send.
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > m_maxFileSize) {
+        qWarning().noquote() << QStringLiteral("firmware update refused: %1 has %2 bytes, more "
+                                               "than the %3 an update takes")
+                                    .arg(path)
+                                    .arg(info.size())
+                                    .arg(m_maxFileSize);
+        return tr("The firmware file has %1 bytes, more than the %2 an update takes")
+            .arg(info.size())
+            .arg(m_maxFileSize);
+    }
+    if (transmissionData(path).isEmpty()) {
+        qWarning().noquote()
+            << QStringLiteral("firmware update failed: %1 holds no firmware").arg(path);
+        return tr("The firmware file is missing, unreadable or empty");
+    }
+    return QString();
 }
 
 void HidFirmwareUpdate::saveBackup()
@@ -192,15 +213,16 @@ void HidFirmwareUpdate::timerUpdateSlot()
     qWarning().noquote() << QStringLiteral("firmware update failed: no progress for %1 s")
                                 .arg(m_timing.watchdogMs / 1000.0);
     m_cancelled = true;
-    finish(false);
+    finish(false, tr("The controller stopped answering during the update"));
 }
 
-void HidFirmwareUpdate::finish(bool success)
+void HidFirmwareUpdate::finish(bool success, const QString& reason)
 {
     if (!m_isRunning)
         return;
     m_isRunning = false;
     m_updateTimer.stop();
+    m_outcome.setFailureReason(success ? QString() : reason);
     if (success)
         qInfo() << "firmware update done; the controller restarts with the new firmware";
     emit m_outcome.transStatus(success);

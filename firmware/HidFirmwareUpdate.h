@@ -59,12 +59,16 @@ public:
     /// Instead of the settings' Usb/UpdateModeId.
     void setIdentity(quint16 vendorId, quint16 productId);
     void setTiming(const Timing& timing);
+    /// A larger firmware file is refused before the controller is touched.
+    void setMaxFileSize(qint64 bytes) { m_maxFileSize = bytes; }
+    static constexpr qint64 DefaultMaxFileSize = 1024 * 1024;
 
     /// From the start of an update to its outcome.
     bool isRunning() const { return m_isRunning; }
 
     /// Starts an update with the firmware at `path`. Refused, with a log line, while another
-    /// runs; an empty or unreadable file fails at once, before the controller is touched.
+    /// runs; an empty, unreadable or too large file fails at once, before the controller is
+    /// touched.
     void onFirmwareUpdate(const QString& path);
     /// A new HidDevice for the update-mode identity, opened on the calling thread.
     bool openDev();
@@ -98,8 +102,12 @@ private:
     void saveBackup();
     void replaceDevice();
     void onProgress(int value);
-    void finish(bool success);
+    /// `reason` is for the user when the update failed.
+    void finish(bool success, const QString& reason = QString());
     bool refusesStart(const QString& path);
+    /// Why the file at `path` cannot be sent (for the user, after a log line); empty when
+    /// it can.
+    QString fileProblem(const QString& path) const;
 
     FirmwareUpdate& m_outcome;
     Controller m_controller;
@@ -108,6 +116,7 @@ private:
     quint16 m_vendorId = 0;
     quint16 m_productId = 0;
     bool m_identityGiven = false;
+    qint64 m_maxFileSize = DefaultMaxFileSize;
     Timing m_timing;
     QTimer m_updateTimer;
     std::unique_ptr<HidDevice> m_hidDevice;

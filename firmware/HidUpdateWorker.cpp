@@ -27,23 +27,24 @@ bool HidUpdateWorker::pause(int ms) const
     return !m_cancelled;
 }
 
-void HidUpdateWorker::fail(const QString& reason)
+void HidUpdateWorker::fail(const QString& detail, const QString& reason)
 {
-    qWarning().noquote() << "firmware update failed:" << reason;
+    qWarning().noquote() << "firmware update failed:" << detail;
     m_device->close();
-    emit ended(false);
+    emit ended(false, reason);
 }
 
 void HidUpdateWorker::openDevice(const QString& path)
 {
     if (!m_device->open()) {
-        fail(QStringLiteral("no controller in update mode (no HID interface could be opened)"));
+        fail(QStringLiteral("no controller in update mode (no HID interface could be opened)"),
+             tr("No controller in update mode was found"));
         return;
     }
     qDebug() << "firmware update: HID interface open, input report" << m_device->inputReportLength()
              << "bytes, output report" << m_device->outputReportLength() << "bytes";
     if (!pause(m_timing.openSettleMs)) {
-        emit ended(false);
+        emit ended(false, QString());
         return;
     }
     status(path);
@@ -54,7 +55,8 @@ bool HidUpdateWorker::write(const QByteArray& report, const char* what)
     const auto* bytes = reinterpret_cast<const unsigned char*>(report.constData());
     if (m_device->writeReport(bytes, report.size()) > 0)
         return true;
-    fail(QStringLiteral("the controller did not take the %1").arg(QLatin1String(what)));
+    fail(QStringLiteral("the controller did not take the %1").arg(QLatin1String(what)),
+         tr("The controller stopped taking data"));
     return false;
 }
 
@@ -71,11 +73,12 @@ QByteArray HidUpdateWorker::exchange(const QByteArray& request, const char* what
         qDebug() << "firmware update: no reply to the" << what << "- attempt" << attempt + 1;
     }
     if (m_cancelled)
-        emit ended(false);
+        emit ended(false, QString());
     else
         fail(QStringLiteral("no reply to the %1 after %2 attempts")
                  .arg(QLatin1String(what))
-                 .arg(MaxRetries + 1));
+                 .arg(MaxRetries + 1),
+             tr("The controller does not answer"));
     return {};
 }
 
@@ -89,7 +92,7 @@ void HidUpdateWorker::status(const QString& path)
 void HidUpdateWorker::erase(const QByteArray& statusWord, const QString& path)
 {
     if (!pause(m_timing.eraseDelayMs)) {
-        emit ended(false);
+        emit ended(false, QString());
         return;
     }
     const QByteArray request =
@@ -99,7 +102,8 @@ void HidUpdateWorker::erase(const QByteArray& statusWord, const QString& path)
         return;
     if (!HidReports::isEraseAccepted(reply)) {
         fail(QStringLiteral("the controller rejected the erase request (reply %1)")
-                 .arg(QString::fromLatin1(reply.left(2).toHex(' '))));
+                 .arg(QString::fromLatin1(reply.left(2).toHex(' '))),
+             tr("The controller refused to erase its firmware"));
         return;
     }
     transfer(HidFirmwareUpdate::transmissionData(path));
@@ -108,7 +112,7 @@ void HidUpdateWorker::erase(const QByteArray& statusWord, const QString& path)
 void HidUpdateWorker::transfer(const QByteArray& fileData)
 {
     if (fileData.isEmpty()) {
-        fail(QStringLiteral("no firmware to send"));
+        fail(QStringLiteral("no firmware to send"), tr("There is no firmware to send"));
         return;
     }
     const int fullChunks = int(fileData.size() / HidReports::ChunkSize);
@@ -119,7 +123,7 @@ void HidUpdateWorker::transfer(const QByteArray& fileData)
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < fullChunks; ++i) {
         if (m_cancelled) {
-            emit ended(false);
+            emit ended(false, QString());
             return;
         }
         const QByteArray chunk = fileData.mid(i * HidReports::ChunkSize, HidReports::ChunkSize);
@@ -134,5 +138,5 @@ void HidUpdateWorker::transfer(const QByteArray& fileData)
     qInfo() << "firmware update: sent" << fileData.size() << "bytes in"
             << HidReports::dataReportCount(fileData.size()) << "reports";
     m_device->close();
-    emit ended(true);
+    emit ended(true, QString());
 }

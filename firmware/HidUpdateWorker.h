@@ -46,7 +46,8 @@ signals:
     /// After each full chunk: 0 to 99.
     void progress(int value);
     void transferStarted(int reports);
-    void ended(bool success);
+    /// `reason` says to the user why an update failed; empty on success and on a cancel.
+    void ended(bool success, const QString& reason);
 
 private:
     /// Sleeps, in short slices so a cancelled update stops soon; false when cancelled.
@@ -54,7 +55,8 @@ private:
     bool write(const QByteArray& report, const char* what);
     /// One request and its reply, with the retries; empty when none came.
     QByteArray exchange(const QByteArray& request, const char* what);
-    void fail(const QString& reason);
+    /// Logs `detail`, closes the device and ends with `reason` for the user.
+    void fail(const QString& detail, const QString& reason);
 
     const std::atomic<bool>& m_cancelled;
     HidDevice* m_device = nullptr;

@@ -8,6 +8,7 @@
 #include <QNetworkProxy>
 #include <QNetworkRequest>
 #include <QStandardPaths>
+#include <limits>
 
 namespace {
 
@@ -25,8 +26,10 @@ MyFtp::MyFtp(ServerSource server, QObject* parent)
     // An application-wide HTTP proxy cannot carry FTP.
     m_manager->setProxy(QNetworkProxy::NoProxy);
     m_stallTimer.setSingleShot(true);
-    m_stallTimer.setInterval(StallTimeoutMs);
+    m_stallTimer.setInterval(m_limits.stallMs);
     connect(&m_stallTimer, &QTimer::timeout, this, &MyFtp::requestStalled);
+    m_deadlineTimer.setSingleShot(true);
+    connect(&m_deadlineTimer, &QTimer::timeout, this, &MyFtp::requestTooSlow);
 }
 
 MyFtp::~MyFtp()
@@ -41,6 +44,12 @@ MyFtp::~MyFtp()
 void MyFtp::setCurrentVersion(const QString& version)
 {
     m_currentVersion = version;
+}
+
+void MyFtp::setLimits(const Limits& limits)
+{
+    m_limits = limits;
+    m_stallTimer.setInterval(limits.stallMs);
 }
 
 QString MyFtp::describePath()
@@ -59,12 +68,37 @@ void MyFtp::checkOnLineFirmware()
         qInfo() << "firmware check ignored: a firmware request is running";
         return;
     }
-    m_busy = true;
     m_offered = false;
     m_describeData.clear();
+    if (m_currentVersion.isEmpty()) {
+        // Without the controller's version no offer can be judged, and nothing could be
+        // flashed anyway.
+        qInfo() << "firmware check refused: no controller is connected";
+        m_requestKind = DescribeRequest;
+        emit showDialog();
+        emit checkFailed(tr("No controller is connected"));
+        return;
+    }
+    m_busy = true;
     emit showDialog();
-    QTimer::singleShot(50, this, [this] { startRequest(firmwareUrl(DescribeRequest)); });
+    const int generation = ++m_generation;
+    QTimer::singleShot(50, this, [this, generation] {
+        if (generation == m_generation)
+            startRequest(firmwareUrl(DescribeRequest));
+    });
     qInfo() << "download describe";
+}
+
+void MyFtp::cancel()
+{
+    if (!m_busy)
+        return;
+    qInfo() << "firmware request cancelled";
+    ++m_generation;
+    releaseReply();
+    // An uncommitted save file removes what it wrote.
+    m_file.reset();
+    m_busy = false;
 }
 
 void MyFtp::downloadFir()
@@ -119,6 +153,7 @@ bool MyFtp::openOutputFile(const QUrl& url)
     m_file->setDirectWriteFallback(false);
     m_fileHash.reset();
     m_fileSize = 0;
+    m_announcedSize = -1;
     if (m_file->open(QIODevice::WriteOnly))
         return true;
     m_file.reset();
@@ -134,7 +169,40 @@ void MyFtp::startRequest(const QUrl& url)
     m_reply = m_manager->get(QNetworkRequest(url));
     connect(m_reply, &QNetworkReply::readyRead, this, &MyFtp::httpReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &MyFtp::httpFinished);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &MyFtp::takeAnnouncedSize);
+    startRequestTimers();
+}
+
+void MyFtp::startRequestTimers()
+{
     m_stallTimer.start();
+    m_requestClock.start();
+    m_deadlineTimer.start(requestLimitMs());
+}
+
+// A download may take longer the more there is of it; the length counted is the server's
+// (from its SIZE answer) or else the description's.
+int MyFtp::requestLimitMs() const
+{
+    if (m_requestKind == DescribeRequest)
+        return m_limits.checkMs;
+    qint64 announced = m_announcedSize;
+    if (announced < 0 && m_description.hasSize)
+        announced = m_description.size;
+    const qint64 perSize = qMax<qint64>(announced, 0) / 1024 * m_limits.downloadMsPerKiB;
+    return int(qMin<qint64>(m_limits.downloadMs + perSize, std::numeric_limits<int>::max()));
+}
+
+void MyFtp::takeAnnouncedSize()
+{
+    if (!m_reply || m_requestKind != FirmwareRequest)
+        return;
+    const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!length.isValid() || m_announcedSize == length.toLongLong())
+        return;
+    m_announcedSize = length.toLongLong();
+    qDebug() << "firmware download: the server announces" << m_announcedSize << "bytes";
+    m_deadlineTimer.start(int(qMax<qint64>(requestLimitMs() - m_requestClock.elapsed(), 0)));
 }
 
 void MyFtp::httpReadyRead()
@@ -161,10 +229,24 @@ void MyFtp::httpReadyRead()
     }
 }
 
+// Qt's FTP client does not notice a server that closes the connection in the middle of a
+// file: the transfer just stops. Data that stops after it began is therefore reported as the
+// lost connection it almost always is; a server that never sent anything does not answer.
 void MyFtp::requestStalled()
 {
-    qWarning() << "firmware request: no data for" << StallTimeoutMs << "ms";
-    abortWith(tr("The firmware server does not answer"));
+    const qint64 received = m_requestKind == DescribeRequest ? m_describeData.size() : m_fileSize;
+    qWarning() << "firmware request: no data for" << m_limits.stallMs << "ms after" << received
+               << "bytes";
+    abortWith(received > 0 ? tr("The connection to the firmware server was dropped")
+                           : tr("The firmware server does not answer"));
+}
+
+void MyFtp::requestTooSlow()
+{
+    qWarning() << "firmware request: not done after" << m_requestClock.elapsed() << "ms, at"
+               << (m_requestKind == DescribeRequest ? m_describeData.size() : m_fileSize)
+               << "bytes";
+    abortWith(tr("The firmware server is too slow"));
 }
 
 void MyFtp::abortWith(const QString& reason)
@@ -179,6 +261,7 @@ void MyFtp::httpFinished()
     if (!m_reply)
         return;
     m_stallTimer.stop();
+    m_deadlineTimer.stop();
     const QNetworkReply::NetworkError error = m_reply->error();
     qDebug().noquote() << "httpFinished" << errorName(error);
     if (!m_abortReason.isEmpty()) {
@@ -207,7 +290,7 @@ void MyFtp::finishDescription()
     }
     qDebug().noquote() << "====" << m_description.name << m_description.ver << m_description.info;
     if (!FirmwareDescription::isNewerVersion(m_currentVersion, m_description.ver)) {
-        emit info(QStringLiteral("null"), QString(), QStringLiteral(""));
+        emit info(QString(), QString(), QStringLiteral(""));
         return;
     }
     if (!FirmwareDescription::isBareFileName(m_description.name)) {
@@ -221,17 +304,46 @@ void MyFtp::finishDescription()
     emit info(m_description.name, m_description.ver, m_description.info);
 }
 
-void MyFtp::finishDownload()
+// A transfer can end with the server's "complete" after part of the file (a server that
+// lost its file half way, a proxy): what arrived is measured against every length and hash
+// that was announced for it.
+bool MyFtp::isWholeDownload()
 {
+    takeAnnouncedSize();
     if (m_fileSize == 0) {
         qWarning() << "firmware download refused: the file is empty";
-        failRequest(tr("The downloaded firmware is damaged"));
-        return;
+        return false;
+    }
+    if (m_announcedSize >= 0 && m_fileSize != m_announcedSize) {
+        qWarning() << "firmware download refused:" << m_fileSize << "bytes instead of the"
+                   << m_announcedSize << "the server announced";
+        return false;
+    }
+    if (!m_description.matchesSize(m_fileSize)) {
+        qWarning() << "firmware download refused:" << m_fileSize << "bytes instead of the"
+                   << m_description.size << "the description names";
+        return false;
     }
     if (!m_description.matchesHash(m_fileHash.result())) {
         qWarning().noquote() << "firmware download refused: SHA-256" << m_fileHash.result().toHex()
                              << "instead of" << m_description.sha256Hex;
+        return false;
+    }
+    return true;
+}
+
+void MyFtp::finishDownload()
+{
+    if (!isWholeDownload()) {
         failRequest(tr("The downloaded firmware is damaged"));
+        return;
+    }
+    const bool verifiable =
+        m_announcedSize >= 0 || m_description.hasSize || m_description.hasSha256;
+    if (!verifiable && !m_limits.allowUnverifiedDownload) {
+        qWarning() << "firmware download refused: neither a length nor a hash was announced, "
+                      "so it may be incomplete (Firmware/AllowUnverifiedDownload allows it)";
+        failRequest(tr("The firmware server gave no length or hash to check the download by"));
         return;
     }
     const QString path = m_file->fileName();
@@ -262,6 +374,7 @@ void MyFtp::failRequest(const QString& reason)
 void MyFtp::releaseReply()
 {
     m_stallTimer.stop();
+    m_deadlineTimer.stop();
     if (!m_reply)
         return;
     m_reply->disconnect(this);
@@ -291,9 +404,10 @@ void MyFtp::logNetworkError(QNetworkReply::NetworkError error) const
 QString MyFtp::networkFailureText(QNetworkReply::NetworkError error) const
 {
     switch (error) {
+    case QNetworkReply::RemoteHostClosedError:
+        return tr("The connection to the firmware server was dropped");
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::TimeoutError:
         return tr("The firmware server cannot be reached");
     case QNetworkReply::AuthenticationRequiredError:

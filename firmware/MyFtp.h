@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QObject>
 #include <QSaveFile>
@@ -31,8 +32,22 @@ public:
     };
     Q_ENUM(RequestKind)
 
-    /// A request that has had no data for this long is given up.
-    static constexpr int StallTimeoutMs = 20000;
+    /// How long a request may take, and what a download must be checked against. The owner
+    /// takes them from its settings.
+    struct Limits
+    {
+        /// A request that has had no data for this long is given up.
+        int stallMs = 20000;
+        /// The whole check, however steadily its data comes.
+        int checkMs = 30000;
+        /// The whole download takes at least this long to be given up, and `msPerKiB` more
+        /// for each KiB of the length announced for it (by the server or the description).
+        int downloadMs = 60000;
+        int downloadMsPerKiB = 1000;
+        /// Whether a download may be kept when neither its length was announced nor a hash
+        /// named, so nothing shows whether it is whole.
+        bool allowUnverifiedDownload = false;
+    };
 
     /// Asked for the server at each request: --demo points the check at its own server once
     /// that one has started.
@@ -43,6 +58,8 @@ public:
 
     /// The controller's firmware version as "major.minor.patch"; empty until read.
     void setCurrentVersion(const QString& version);
+    void setLimits(const Limits& limits);
+    const Limits& limits() const { return m_limits; }
     QString currentVersion() const { return m_currentVersion; }
 
     /// The last description the server gave.
@@ -55,15 +72,20 @@ public:
     static QString firmwarePath(const QString& name);
 
 public slots:
-    /// Starts a check: showDialog, then info or checkFailed. Ignored while a request runs.
+    /// Starts a check: showDialog, then info or checkFailed (at once when no controller
+    /// version is known). Ignored while a request runs.
     void checkOnLineFirmware();
     /// Downloads the firmware of the last offer: downloadComplete or downloadFailed.
     /// Ignored while a request runs.
     void downloadFir();
+    /// Ends the running check or download without an outcome signal (the user closed its
+    /// dialog); a partly downloaded file is removed. Nothing happens when none runs.
+    void cancel();
 
 signals:
     void showDialog();
-    /// The offer when it is newer; otherwise name "null", a null version and "".
+    /// The offer when it is newer; otherwise an empty name (which no offer can have: an
+    /// offered name is a plain file name), a null version and "".
     void info(QString name, QString ver, QString infoList);
     void downloadComplete(QString filePath);
     /// The check ended without an answer the editor can use; `reason` is for the user.
@@ -76,11 +98,16 @@ private slots:
     void httpReadyRead();
     void httpFinished();
     void requestStalled();
+    void requestTooSlow();
+    void takeAnnouncedSize();
 
 private:
     QUrl firmwareUrl(RequestKind kind);
     bool openOutputFile(const QUrl& url);
     void startRequest(const QUrl& url);
+    void startRequestTimers();
+    int requestLimitMs() const;
+    bool isWholeDownload();
     void finishDescription();
     void finishDownload();
     void failRequest(const QString& reason);
@@ -99,7 +126,16 @@ private:
     QByteArray m_describeData;
     QString m_currentVersion;
     FirmwareDescription m_description;
+    Limits m_limits;
     QTimer m_stallTimer;
+    /// Ends a request that goes on too long even while its data keeps coming.
+    QTimer m_deadlineTimer;
+    QElapsedTimer m_requestClock;
+    /// The length the server announced for the running download; -1 while none is known.
+    qint64 m_announcedSize = -1;
+    /// Counts requests started and cancelled, so a deferred start of a cancelled check is
+    /// dropped.
+    int m_generation = 0;
     bool m_busy = false;
     /// True once the last check offered its firmware: only an offer is downloaded.
     bool m_offered = false;

@@ -59,6 +59,14 @@ QString YmodemFileTransmit::portName() const
     return m_serialPort->portName();
 }
 
+// QSerialPort keeps a device below /dev/ as its bare name, and takes a bare name as one
+// below /dev/.
+QString YmodemFileTransmit::portLocation() const
+{
+    const QString name = portName();
+    return name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
+}
+
 QString YmodemFileTransmit::portError() const
 {
     return m_serialPort->errorString();
@@ -77,12 +85,10 @@ bool YmodemFileTransmit::startTransmit(const QString& filePath)
     }
     m_file->close();
     m_file->setFileName(filePath);
-    if (!openPort()) {
-        qWarning().noquote() << "YMODEM: cannot open the serial port" << portName() << ":"
-                             << portError();
+    // The caller reports a port that does not open, with portLocation() and portError().
+    if (!openPort())
         return false;
-    }
-    qInfo().noquote() << "YMODEM: sending" << filePath << "on" << portName();
+    qInfo().noquote() << "YMODEM: sending" << filePath << "on" << portLocation();
     m_running = true;
     m_progress = 0;
     m_status = StatusEstablish;
@@ -126,7 +132,7 @@ void YmodemFileTransmit::portFailed()
     if (!m_running || m_handlingPortFailure || !m_serialPort->isOpen())
         return;
     const QScopedValueRollback<bool> handling(m_handlingPortFailure, true);
-    qWarning().noquote() << "YMODEM: the serial port" << portName() << "failed:" << portError();
+    qWarning().noquote() << "YMODEM: the serial port" << portLocation() << "failed:" << portError();
     while (m_serialPort->bytesAvailable() > 0 &&
            (m_status == StatusEstablish || m_status == StatusTransmit))
         transmit();

@@ -23,6 +23,8 @@ public:
 
     /// The serial device (such as "/dev/ttyUSB0"), handed in by whoever starts the sender.
     void setPortName(const QString& name);
+    /// The whole path of the port's device ("/dev/ttyUSB0"; portName() leaves "/dev/" off).
+    QString portLocation() const;
     QString portName() const;
 
     /// Starts sending `filePath`: opens the port for reading and writing and waits for the

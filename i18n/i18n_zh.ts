@@ -349,6 +349,44 @@
     </message>
 </context>
 <context>
+    <name>HidFirmwareUpdate</name>
+    <message>
+        <source>The firmware file has %1 bytes, more than the %2 an update takes</source>
+        <translation>固件文件有 %1 字节，超过升级可接受的 %2 字节</translation>
+    </message>
+    <message>
+        <source>The firmware file is missing, unreadable or empty</source>
+        <translation>固件文件不存在、无法读取或为空</translation>
+    </message>
+    <message>
+        <source>The controller stopped answering during the update</source>
+        <translation>升级过程中控制器停止响应</translation>
+    </message>
+</context>
+<context>
+    <name>HidUpdateWorker</name>
+    <message>
+        <source>No controller in update mode was found</source>
+        <translation>未找到处于升级模式的控制器</translation>
+    </message>
+    <message>
+        <source>The controller stopped taking data</source>
+        <translation>控制器停止接收数据</translation>
+    </message>
+    <message>
+        <source>The controller does not answer</source>
+        <translation>控制器没有响应</translation>
+    </message>
+    <message>
+        <source>The controller refused to erase its firmware</source>
+        <translation>控制器拒绝擦除其固件</translation>
+    </message>
+    <message>
+        <source>There is no firmware to send</source>
+        <translation>没有可发送的固件</translation>
+    </message>
+</context>
+<context>
     <name>KnobSwitchGroup</name>
     <message>
         <source>Knobs</source>
@@ -598,6 +636,22 @@
     <message>
         <source>The firmware server does not have the firmware</source>
         <translation>固件服务器上没有该固件</translation>
+    </message>
+    <message>
+        <source>No controller is connected</source>
+        <translation>未连接控制器</translation>
+    </message>
+    <message>
+        <source>The connection to the firmware server was dropped</source>
+        <translation>与固件服务器的连接已断开</translation>
+    </message>
+    <message>
+        <source>The firmware server is too slow</source>
+        <translation>固件服务器速度太慢</translation>
+    </message>
+    <message>
+        <source>The firmware server gave no length or hash to check the download by</source>
+        <translation>固件服务器未提供用于校验下载的长度或哈希值</translation>
     </message>
 </context>
 <context>

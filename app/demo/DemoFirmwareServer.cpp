@@ -76,6 +76,7 @@ bool DemoFirmwareServer::prepareFolder(const QString& root)
                                 "It changes nothing on a real controller.")},
         {"sha256",
          QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())},
+        {"size", bytes.size()},
     };
     return writeFile(root + MyFtp::firmwarePath(firmwareName()), bytes) &&
            writeFile(root + MyFtp::describePath(), QJsonDocument(description).toJson());

@@ -5,7 +5,9 @@ import ".."
 
 // Follows a firmware update for the user: waiting for the server (busy indicator), then the
 // notice that the firmware is current or the offer with its confirmation button, then the
-// transfer (fill gauge), then the result. A failed check or download ends in its failure text.
+// transfer (fill gauge), then the result. A failed check, download or update ends in its
+// failure text with the reason under it. Closing the dialog cancels a running check or
+// download (an update that has begun runs on: the controller is half written then).
 Dialog {
     id: dialog
 
@@ -78,6 +80,8 @@ Dialog {
         target: dialog.contentItem
     }
 
+    onClosed: Ftp.cancel()
+
     Component.onCompleted: {
         contentScaler.begin()
         applyScalingRate()
@@ -91,7 +95,8 @@ Dialog {
         }
         function onInfo(name, ver, infoList) {
             busyIndicator.visible = false
-            if (name === "null")
+            // An empty name says that nothing newer is offered.
+            if (name === "")
                 dialog.showResult(qsTr("当前已是最新版本，无需升级!"))
             else
                 dialog.showOffer(name, ver, infoList)
@@ -109,7 +114,12 @@ Dialog {
         target: FirmwareUpdate
         function onTransmitProgress(value) { progressBarDownload.value = value / 100 }
         function onTransStatus(isSuccess) {
-            dialog.endTransfer(isSuccess ? qsTr("固件升级成功！") : qsTr("固件升级失败！"))
+            if (isSuccess) {
+                dialog.endTransfer(qsTr("固件升级成功！"))
+                return
+            }
+            var reason = FirmwareUpdate.failureReason()
+            dialog.endTransfer(qsTr("固件升级失败！") + (reason === "" ? "" : "\n" + reason))
         }
     }
 

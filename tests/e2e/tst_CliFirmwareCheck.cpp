@@ -2,6 +2,7 @@
 // server on 127.0.0.1 and quintrel-sim (with its update mode) on a private JACK server.
 
 #include "support/CliProcess.h"
+#include "support/FaultyFtpServer.h"
 #include "support/FirmwareServer.h"
 #include "support/JackServer.h"
 #include "support/SimProcess.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -44,6 +46,9 @@ private slots:
     void onlineUpdateWritesTheDownloadedFirmware();
     void onlineUpdateRefusesWhatItCannotUse_data();
     void onlineUpdateRefusesWhatItCannotUse();
+    void onlineUpdateRefusesAHalfDownload();
+    void aServerThatTakesTooLongIsNamed_data();
+    void aServerThatTakesTooLongIsNamed();
 
 private:
     Run cli(const QStringList& arguments);
@@ -91,23 +96,43 @@ Run tst_CliFirmwareCheck::cli(const QStringList& arguments)
 void tst_CliFirmwareCheck::checkShowsTheControllerAndTheOffer_data()
 {
     QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("output");
 
+    const QString notes = "notes:\n  Faster pads.\n  Brighter LEDs.\n";
     QTest::newRow("newer") << "2.5.0"
-                           << "controller: 2.4.6\noffered: 2.5.0 (m70.bin)\nnotes:\n"
-                              "  Faster pads.\n  Brighter LEDs.\n";
+                           << "m70.bin"
+                           << "controller: 2.4.6\noffered: 2.5.0 (m70.bin)\n" + notes;
     QTest::newRow("same") << "2.4.6"
+                          << "m70.bin"
                           << "controller: 2.4.6\nup to date\n";
     QTest::newRow("older") << "2.3.9"
+                           << "m70.bin"
                            << "controller: 2.4.6\nup to date\n";
+    // The parts are numbers: 10 comes after 4 and 6, though "10" sorts before them as text.
+    QTest::newRow("newer by number") << "2.10.0"
+                                     << "m70.bin"
+                                     << "controller: 2.4.6\noffered: 2.10.0 (m70.bin)\n" + notes;
+    QTest::newRow("newer patch by number")
+        << "2.4.10"
+        << "m70.bin"
+        << "controller: 2.4.6\noffered: 2.4.10 (m70.bin)\n" + notes;
+    QTest::newRow("older by number") << "1.10.0"
+                                     << "m70.bin"
+                                     << "controller: 2.4.6\nup to date\n";
+    // A file name that reads like a marker is still a file name.
+    QTest::newRow("file named null") << "2.5.0"
+                                     << "null"
+                                     << "controller: 2.4.6\noffered: 2.5.0 (null)\n" + notes;
 }
 
 void tst_CliFirmwareCheck::checkShowsTheControllerAndTheOffer()
 {
     QFETCH(QString, offered);
+    QFETCH(QString, name);
     QFETCH(QString, output);
     m_server.publishDescription(
-        FirmwareServer::description("m70.bin", offered, "Faster pads.\nBrighter LEDs.\n"));
+        FirmwareServer::description(name, offered, "Faster pads.\nBrighter LEDs.\n"));
     const Run run = cli({"firmware-check"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(run.out, output);
@@ -180,6 +205,72 @@ void tst_CliFirmwareCheck::onlineUpdateRefusesWhatItCannotUse()
     QVERIFY(!m_sim.waitForEvent("update mode", 1000));
     QVERIFY(!QFile::exists(path("received.bin")));
     QVERIFY(QDir(path("data/Kalvor/quintrel-editor")).entryList({"*.bin"}, QDir::Files).isEmpty());
+}
+
+// The server announces 65 536 bytes, sends half and says the transfer is complete.
+void tst_CliFirmwareCheck::onlineUpdateRefusesAHalfDownload()
+{
+    FaultyFtpServer server;
+    QVERIFY(server.start({"--send", "32768"}));
+    server.writeSettingsFile(path("settings.ini"));
+    QByteArray firmware(65536, '\0');
+    for (int i = 0; i < firmware.size(); ++i)
+        firmware[i] = char(i * 7);
+    server.publishFile("m70.bin", firmware);
+    server.publishDescription(FirmwareServer::description("m70.bin", "2.5.0", ""));
+    const Run run = cli({"firmware-update", "--online"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("firmware download failed: The downloaded firmware is damaged"),
+             qPrintable(run.err));
+    QVERIFY(!run.err.contains("the controller took all of"));
+    QVERIFY(!m_sim.waitForEvent("update mode", 1000));
+    QVERIFY(!QFile::exists(path("received.bin")));
+    QVERIFY(QDir(path("data/Kalvor/quintrel-editor")).entryList({"*.bin"}, QDir::Files).isEmpty());
+}
+
+void tst_CliFirmwareCheck::aServerThatTakesTooLongIsNamed_data()
+{
+    QTest::addColumn<QStringList>("serverOptions");
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("message");
+
+    // At the settings' defaults: the stall limit (20 s) ends it, before the check's 30 s.
+    QTest::newRow("silent server")
+        << QStringList{"--silent"} << QStringList{"firmware-check"} << "" << 0
+        << "firmware check failed: The firmware server does not answer";
+    QTest::newRow("check at one byte a second")
+        << QStringList{"--describe-rate", "1"} << QStringList{"firmware-check"}
+        << "Firmware/CheckTimeoutMs" << 3000
+        << "firmware check failed: The firmware server is too slow";
+    QTest::newRow("dropped download")
+        << QStringList{"--drop-after", "100"} << QStringList{"firmware-update", "--online"}
+        << "Firmware/StallTimeoutMs" << 2000
+        << "firmware download failed: The connection to the firmware server was dropped";
+}
+
+void tst_CliFirmwareCheck::aServerThatTakesTooLongIsNamed()
+{
+    QFETCH(QStringList, serverOptions);
+    QFETCH(QStringList, command);
+    QFETCH(QString, setting);
+    QFETCH(int, value);
+    QFETCH(QString, message);
+    FaultyFtpServer server;
+    QVERIFY(server.start(serverOptions));
+    server.writeSettingsFile(path("settings.ini"));
+    if (!setting.isEmpty()) {
+        QSettings settings(path("settings.ini"), QSettings::IniFormat);
+        settings.setValue(setting, value);
+    }
+    server.publishFile("m70.bin", firmwareBytes());
+    server.publishDescription(
+        FirmwareServer::description("m70.bin", "2.5.0", "", sha256(firmwareBytes())));
+    const Run run = cli(command);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QVERIFY(!m_sim.waitForEvent("update mode", 1000));
 }
 
 QTEST_GUILESS_MAIN(tst_CliFirmwareCheck)

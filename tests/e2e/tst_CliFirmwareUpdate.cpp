@@ -133,13 +133,22 @@ void tst_CliFirmwareUpdate::failuresExitWithOne_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("firmwareFile");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("rejected erase") << "rejected-erase"
-                                    << "firmware.bin"
-                                    << "the controller rejected the erase request";
+    QTest::newRow("rejected erase")
+        << "rejected-erase"
+        << "firmware.bin"
+        << "firmware update failed: The controller refused to erase its firmware";
+    // Twelve status requests a second apart, not the watchdog's 50 s.
+    QTest::newRow("silent controller") << "hid-silence"
+                                       << "firmware.bin"
+                                       << "firmware update failed: The controller does not answer";
     // Ended by the write that failed, not by the watchdog 50 s later.
     QTest::newRow("unplugged in the middle") << "hid-unplug"
                                              << "firmware.bin"
                                              << "the controller did not take the data report";
+    // One byte over the default limit, refused before the controller is asked anything.
+    QTest::newRow("too large") << "none"
+                               << "large.bin"
+                               << "has 1048577 bytes, more than the 1048576";
     QTest::newRow("empty file") << "none"
                                 << "empty.bin"
                                 << "holds no firmware";
@@ -158,12 +167,18 @@ void tst_CliFirmwareUpdate::failuresExitWithOne()
     QFile empty(path("empty.bin"));
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
+    QFile large(path("large.bin"));
+    QVERIFY(large.open(QIODevice::WriteOnly));
+    large.write(firmwareOf(1024 * 1024 + 1));
+    large.close();
 
     const Run run = cli({"firmware-update", path(firmwareFile)});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(reason), qPrintable(run.err));
     QVERIFY(!QFile::exists(path("received.bin")));
     QVERIFY2(!run.err.contains("no progress for"), qPrintable(run.err));
+    if (firmwareFile != "firmware.bin")
+        QVERIFY(!m_sim->waitForEvent("update mode", 1000));
 }
 
 QTEST_GUILESS_MAIN(tst_CliFirmwareUpdate)

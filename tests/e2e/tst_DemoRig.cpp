@@ -5,6 +5,7 @@
 #include "support/JackServer.h"
 #include "support/TestPaths.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -134,6 +135,13 @@ void tst_DemoRig::offersTheDemoFirmwareForThisRunOnly()
     QTRY_COMPARE_WITH_TIMEOUT(infos.count(), 1, 15000);
     QCOMPARE(infos.at(0).at(0).toString(), DemoFirmwareServer::firmwareName());
     QCOMPARE(infos.at(0).at(1).toString(), DemoFirmwareServer::offeredVersion());
+    // The download can be checked by both, whatever the server announces.
+    const QByteArray firmware = DemoFirmwareServer::firmware();
+    QVERIFY(ftp.description().hasSize);
+    QCOMPARE(ftp.description().size, qint64(firmware.size()));
+    QVERIFY(ftp.description().hasSha256);
+    QVERIFY(ftp.description().matchesHash(
+        QCryptographicHash::hash(firmware, QCryptographicHash::Sha256)));
 
     QSignalSpy completions(&ftp, &MyFtp::downloadComplete);
     ftp.downloadFir();

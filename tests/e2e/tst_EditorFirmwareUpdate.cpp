@@ -52,6 +52,7 @@ private slots:
     void updateFromAFileReachesTheController();
     void faultsEndTheUpdateOnceInFailure_data();
     void faultsEndTheUpdateOnceInFailure();
+    void tooLargeAFileIsRefusedBeforeTheController();
 
 private:
     QString path(const QString& name) const { return m_dir.filePath(name); }
@@ -111,6 +112,7 @@ void tst_EditorFirmwareUpdate::updateFromAFileReachesTheController()
     }
     QCOMPARE(progress.first().at(0).toInt(), 0);
     QCOMPARE(previous, 99);
+    QVERIFY(m_sim.waitForEvent("update mode"));
     // The last reports may still be on their way to the simulator.
     QVERIFY(m_sim.waitForEvent("normal mode", 10000));
     QFile received(path("received.bin"));
@@ -130,11 +132,19 @@ void tst_EditorFirmwareUpdate::faultsEndTheUpdateOnceInFailure_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("shown");
     QTest::newRow("rejected erase") << "rejected-erase"
-                                    << "firmware update failed: the controller rejected the erase";
+                                    << "firmware update failed: the controller rejected the erase"
+                                    << "The controller refused to erase its firmware";
     QTest::newRow("unplugged half way")
         << "hid-unplug"
-        << "firmware update failed: the controller did not take the data report";
+        << "firmware update failed: the controller did not take the data report"
+        << "The controller stopped taking data";
+    // Twelve status requests a second apart: over within the watchdog's 50 s.
+    QTest::newRow("silent controller")
+        << "hid-silence"
+        << "firmware update failed: no reply to the status request after 12 attempts"
+        << "The controller does not answer";
 }
 
 // Each ends with the fault itself, long before the watchdog, and the controller comes back.
@@ -142,6 +152,7 @@ void tst_EditorFirmwareUpdate::faultsEndTheUpdateOnceInFailure()
 {
     QFETCH(QString, fault);
     QFETCH(QString, reason);
+    QFETCH(QString, shown);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->deviceExchange()->isConnected(), 10000);
     QCOMPARE(m_sim.command("fault " + fault), QString("ok"));
     QFile::remove(path("received.bin"));
@@ -156,11 +167,31 @@ void tst_EditorFirmwareUpdate::faultsEndTheUpdateOnceInFailure()
     QVERIFY(status.wait(UpdateTimeoutMs));
     QCOMPARE(status.at(0).at(0).toBool(), false);
     QVERIFY(logged(reason));
+    QCOMPARE(m_window->firmwareUpdate()->failureReason(), shown);
+    QVERIFY(m_sim.waitForEvent("update mode"));
     QVERIFY(m_sim.waitForEvent("normal mode", 10000));
     QTRY_VERIFY_WITH_TIMEOUT(m_window->deviceExchange()->isConnected(), 10000);
     QCOMPARE(status.count(), 1);
     QVERIFY(!QFile::exists(path("received.bin")));
     QCOMPARE(m_sim.command("fault none"), QString("ok"));
+}
+
+void tst_EditorFirmwareUpdate::tooLargeAFileIsRefusedBeforeTheController()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->deviceExchange()->isConnected(), 10000);
+    QFile file(path("large.bin"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1024 * 1024 + 1, '\x42'));
+    file.close();
+    QSignalSpy status(m_window->firmwareUpdate(), &FirmwareUpdate::transStatus);
+    QVERIFY(QMetaObject::invokeMethod(m_window.get(), "onFirmwareUpdate",
+                                      Q_ARG(QString, path("large.bin"))));
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.at(0).at(0).toBool(), false);
+    QCOMPARE(m_window->firmwareUpdate()->failureReason(),
+             QString("The firmware file has 1048577 bytes, more than the 1048576 an update takes"));
+    QVERIFY(!m_sim.waitForEvent("update mode", 1500));
+    QVERIFY(m_window->deviceExchange()->isConnected());
 }
 
 QTEST_MAIN(tst_EditorFirmwareUpdate)

@@ -3,6 +3,7 @@
 
 #include "app/AppSettings.h"
 #include "firmware/MyFtp.h"
+#include "support/FaultyFtpServer.h"
 #include "support/FirmwareServer.h"
 #include "support/MessageCapture.h"
 
@@ -45,7 +46,11 @@ QStringList localFiles()
 // downloads.
 struct WatchedFtp
 {
-    explicit WatchedFtp(const char* version = "1.0.3") { ftp.setCurrentVersion(version); }
+    explicit WatchedFtp(const char* version = "1.0.3", const MyFtp::Limits& limits = {})
+    {
+        ftp.setCurrentVersion(version);
+        ftp.setLimits(limits);
+    }
 
     /// Starts a check and waits for its outcome: true when exactly one came, an offer
     /// (`infos`) or a failure (`checkFailures`).
@@ -104,6 +109,17 @@ private slots:
     void downloadAfterTheServerWentDownFails();
     void secondCheckWhileOneRunsIsIgnored();
     void logsTheAddressWithoutThePassword();
+    void offersAFileNamedNull();
+    void checkWithoutAControllerAsksNothing();
+    void refusesADownloadShorterThanAnnounced_data();
+    void refusesADownloadShorterThanAnnounced();
+    void downloadWithNothingToCheckItByNeedsTheSetting_data();
+    void downloadWithNothingToCheckItByNeedsTheSetting();
+    void requestsThatTakeTooLongEndWithTheirReason_data();
+    void requestsThatTakeTooLongEndWithTheirReason();
+    void downloadLimitGrowsWithTheAnnouncedSize();
+    void droppedConnectionIsNamed();
+    void cancelEndsTheRequestQuietly();
 
 private:
     QTemporaryDir m_dir;
@@ -122,8 +138,7 @@ void tst_FirmwareServer::init()
 {
     QDir(localDataFolder()).removeRecursively();
     QVERIFY(QDir().mkpath(localDataFolder()));
-    AppSettings().setValue(QStringLiteral("Firmware/Port"), int(m_server.port()));
-    AppSettings().setValue(QStringLiteral("Firmware/Password"), FirmwareServer::password());
+    m_server.configureSettings();
 }
 
 void tst_FirmwareServer::offersANewerFirmware()
@@ -145,7 +160,8 @@ void tst_FirmwareServer::reportsAnUpToDateController()
     WatchedFtp run("1.2.0");
     QVERIFY(run.check());
     QCOMPARE(run.infos.count(), 1);
-    QCOMPARE(run.infos.at(0).at(0).toString(), QString("null"));
+    // An empty name says "nothing newer": no offered file can have it.
+    QCOMPARE(run.infos.at(0).at(0).toString(), QString());
     QVERIFY(run.infos.at(0).at(1).toString().isNull());
     QCOMPARE(run.infos.at(0).at(2).toString(), QString(""));
 
@@ -335,6 +351,234 @@ void tst_FirmwareServer::logsTheAddressWithoutThePassword()
                                messages.lines(QtWarningMsg).join('\n');
     QVERIFY(!everything.contains("pass word"));
     QVERIFY(!everything.contains("pass%20word"));
+}
+
+void tst_FirmwareServer::offersAFileNamedNull()
+{
+    const QByteArray firmware = firmwareBytes(3000);
+    m_server.publishFile("null", firmware);
+    m_server.publishDescription(FirmwareServer::description("null", "1.0.4", "notes"));
+    WatchedFtp run;
+    QVERIFY(run.check());
+    QCOMPARE(run.infos.at(0), (QVariantList{"null", "1.0.4", "notes"}));
+    QVERIFY(run.download());
+    QCOMPARE(run.completions.count(), 1);
+}
+
+void tst_FirmwareServer::checkWithoutAControllerAsksNothing()
+{
+    m_server.publishDescription(FirmwareServer::description("c.bin", "9.0.0", "notes"));
+    m_server.publishFile("c.bin", firmwareBytes(3000));
+    WatchedFtp run("");
+    MessageCapture messages;
+    run.ftp.checkOnLineFirmware();
+    QCOMPARE(run.dialogs.count(), 1);
+    QCOMPARE(run.checkFailures.count(), 1);
+    QCOMPARE(run.checkFailures.at(0).at(0).toString(), QString("No controller is connected"));
+    QVERIFY(!run.ftp.isBusy());
+    QTest::qWait(300);
+    QVERIFY(run.infos.isEmpty());
+    QVERIFY(!messages.lines().join('\n').contains("url:"));
+    run.ftp.downloadFir();
+    QCOMPARE(run.completions.count(), 0);
+    QVERIFY(localFiles().isEmpty());
+}
+
+void tst_FirmwareServer::refusesADownloadShorterThanAnnounced_data()
+{
+    QTest::addColumn<QStringList>("serverOptions");
+    QTest::addColumn<qint64>("describedSize");
+
+    // The server's SIZE says 65 536, it sends half and then "226 complete".
+    QTest::newRow("half of what the server announced")
+        << QStringList{"--send", "32768"} << qint64(-1);
+    QTest::newRow("more than the server announced")
+        << QStringList{"--announce", "65535"} << qint64(-1);
+    // The server announces nothing; the description names the length.
+    QTest::newRow("half of what the description names")
+        << QStringList{"--no-size", "--send", "32768"} << qint64(65536);
+    QTest::newRow("the description names another length") << QStringList{} << qint64(65537);
+}
+
+void tst_FirmwareServer::refusesADownloadShorterThanAnnounced()
+{
+    QFETCH(QStringList, serverOptions);
+    QFETCH(qint64, describedSize);
+    FaultyFtpServer server;
+    QVERIFY(server.start(serverOptions));
+    server.configureSettings();
+    server.publishFile("c.bin", firmwareBytes(65536));
+    server.publishDescription(
+        FirmwareServer::description("c.bin", "1.0.4", "", QByteArray(), describedSize));
+    WatchedFtp run;
+    MessageCapture messages;
+    QVERIFY(run.check());
+    QVERIFY(run.download());
+    QCOMPARE(run.completions.count(), 0);
+    QCOMPARE(run.downloadFailures.at(0).at(0).toString(),
+             QString("The downloaded firmware is damaged"));
+    QVERIFY2(messages.lines(QtWarningMsg).join('\n').contains("bytes instead of the"),
+             qPrintable(messages.lines(QtWarningMsg).join('\n')));
+    QVERIFY(localFiles().isEmpty());
+    QVERIFY(!run.ftp.isBusy());
+}
+
+void tst_FirmwareServer::downloadWithNothingToCheckItByNeedsTheSetting_data()
+{
+    QTest::addColumn<bool>("allowed");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("refused by default") << false << false;
+    QTest::newRow("kept when the setting allows it") << true << true;
+}
+
+void tst_FirmwareServer::downloadWithNothingToCheckItByNeedsTheSetting()
+{
+    QFETCH(bool, allowed);
+    QFETCH(bool, kept);
+    FaultyFtpServer server;
+    QVERIFY(server.start({"--no-size"}));
+    server.configureSettings();
+    const QByteArray firmware = firmwareBytes(5000);
+    server.publishFile("c.bin", firmware);
+    server.publishDescription(FirmwareServer::description("c.bin", "1.0.4", ""));
+    MyFtp::Limits limits;
+    limits.allowUnverifiedDownload = allowed;
+    WatchedFtp run("1.0.3", limits);
+    QVERIFY(run.check());
+    QVERIFY(run.download());
+    QCOMPARE(run.completions.count(), kept ? 1 : 0);
+    if (kept) {
+        QCOMPARE(localFiles(), QStringList{"c.bin"});
+        return;
+    }
+    QCOMPARE(run.downloadFailures.at(0).at(0).toString(),
+             QString("The firmware server gave no length or hash to check the download by"));
+    QVERIFY(localFiles().isEmpty());
+}
+
+void tst_FirmwareServer::requestsThatTakeTooLongEndWithTheirReason_data()
+{
+    QTest::addColumn<QStringList>("serverOptions");
+    QTest::addColumn<bool>("download");
+    QTest::addColumn<QString>("reason");
+
+    // Accepts the connection, never answers: the stall limit ends it.
+    QTest::newRow("silent server")
+        << QStringList{"--silent"} << false << "The firmware server does not answer";
+    // One byte a second keeps the stall timer from ever running out.
+    QTest::newRow("check at one byte a second")
+        << QStringList{"--describe-rate", "1"} << false << "The firmware server is too slow";
+    QTest::newRow("download at one byte a second")
+        << QStringList{"--rate", "1"} << true << "The firmware server is too slow";
+}
+
+void tst_FirmwareServer::requestsThatTakeTooLongEndWithTheirReason()
+{
+    QFETCH(QStringList, serverOptions);
+    QFETCH(bool, download);
+    QFETCH(QString, reason);
+    FaultyFtpServer server;
+    QVERIFY(server.start(serverOptions));
+    server.configureSettings();
+    server.publishFile("c.bin", firmwareBytes(2048));
+    server.publishDescription(FirmwareServer::description("c.bin", "1.0.4", ""));
+    MyFtp::Limits limits;
+    limits.stallMs = 2000;
+    limits.checkMs = 3000;
+    // 1 s, and 1 s for each of the file's 2 KiB.
+    limits.downloadMs = 1000;
+    WatchedFtp run("1.0.3", limits);
+    QVERIFY(run.check());
+    if (!download) {
+        QVERIFY(run.checkRefused());
+        QCOMPARE(run.checkFailures.at(0).at(0).toString(), reason);
+        QVERIFY(!run.ftp.isBusy());
+        return;
+    }
+    QCOMPARE(run.infos.count(), 1);
+    QVERIFY(run.download());
+    QCOMPARE(run.completions.count(), 0);
+    QCOMPARE(run.downloadFailures.at(0).at(0).toString(), reason);
+    QVERIFY(localFiles().isEmpty());
+    QVERIFY(!run.ftp.isBusy());
+}
+
+// 8 KiB at 2 KiB a second take 4 s: more than the least limit of 1 s, less than the 1 s and
+// the second per KiB that this size gives.
+void tst_FirmwareServer::downloadLimitGrowsWithTheAnnouncedSize()
+{
+    FaultyFtpServer server;
+    QVERIFY(server.start({"--rate", "2048"}));
+    server.configureSettings();
+    const QByteArray firmware = firmwareBytes(8 * 1024);
+    server.publishFile("c.bin", firmware);
+    server.publishDescription(FirmwareServer::description("c.bin", "1.0.4", ""));
+    MyFtp::Limits limits;
+    limits.downloadMs = 1000;
+    WatchedFtp run("1.0.3", limits);
+    QVERIFY(run.check());
+    QVERIFY(run.download());
+    QCOMPARE(run.downloadFailures.count(), 0);
+    QCOMPARE(run.completions.count(), 1);
+    QFile file(run.completions.at(0).at(0).toString());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), firmware);
+}
+
+void tst_FirmwareServer::droppedConnectionIsNamed()
+{
+    FaultyFtpServer server;
+    QVERIFY(server.start({"--drop-after", "1000"}));
+    server.configureSettings();
+    server.publishFile("c.bin", firmwareBytes(5000));
+    server.publishDescription(FirmwareServer::description("c.bin", "1.0.4", ""));
+    MyFtp::Limits limits;
+    limits.stallMs = 2000;
+    WatchedFtp run("1.0.3", limits);
+    QVERIFY(run.check());
+    QVERIFY(run.download());
+    QCOMPARE(run.completions.count(), 0);
+    QCOMPARE(run.downloadFailures.at(0).at(0).toString(),
+             QString("The connection to the firmware server was dropped"));
+    QVERIFY(localFiles().isEmpty());
+}
+
+void tst_FirmwareServer::cancelEndsTheRequestQuietly()
+{
+    FaultyFtpServer slow;
+    QVERIFY(slow.start({"--describe-rate", "1", "--rate", "1"}));
+    slow.configureSettings();
+    slow.publishFile("c.bin", firmwareBytes(2048));
+    slow.publishDescription(FirmwareServer::description("c.bin", "1.0.4", "", {}, 2048));
+    MyFtp::Limits limits;
+    limits.checkMs = 3000;
+    WatchedFtp run("1.0.3", limits);
+    run.ftp.checkOnLineFirmware();
+    QTest::qWait(500);
+    QVERIFY(run.ftp.isBusy());
+    run.ftp.cancel();
+    QVERIFY(!run.ftp.isBusy());
+    // Not even the check's deadline speaks for it afterwards.
+    QTest::qWait(limits.checkMs + 500);
+    QCOMPARE(run.checkOutcomes(), 0);
+
+    // The next check runs at once, and so does a cancelled download's successor.
+    m_server.configureSettings();
+    m_server.publishDescription(FirmwareServer::description("c.bin", "1.0.4", ""));
+    m_server.publishFile("c.bin", firmwareBytes(2048));
+    QVERIFY(run.check());
+    QCOMPARE(run.infos.count(), 1);
+    slow.configureSettings();
+    run.ftp.downloadFir();
+    QTest::qWait(1500);
+    QVERIFY(run.ftp.isBusy());
+    run.ftp.cancel();
+    QVERIFY(!run.ftp.isBusy());
+    QVERIFY(localFiles().isEmpty());
+    m_server.configureSettings();
+    QVERIFY(run.download());
+    QCOMPARE(run.completions.count(), 1);
+    QCOMPARE(run.downloadFailures.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_FirmwareServer)

@@ -9,6 +9,7 @@
 #include "firmware/MyFtp.h"
 #include "midi/DeviceExchange.h"
 #include "support/EnglishScene.h"
+#include "support/FaultyFtpServer.h"
 #include "support/FirmwareServer.h"
 #include "support/JackServer.h"
 #include "support/SceneDriver.h"
@@ -56,6 +57,9 @@ private slots:
     void currentFirmwareIsNotOffered();
     void serverFailureEndsInTheFailureText_data();
     void serverFailureEndsInTheFailureText();
+    void halfADownloadIsRefused();
+    void closingTheDialogCancelsTheCheck();
+    void withoutAControllerNothingIsOffered();
     void completeUpdateFromTheHelpDialog();
 
 private:
@@ -109,7 +113,7 @@ void tst_FirmwareUpdateFromScene::cleanupTestCase()
 
 void tst_FirmwareUpdateFromScene::init()
 {
-    AppSettings().setValue("Firmware/Port", int(m_server.port()));
+    m_server.configureSettings();
 }
 
 void tst_FirmwareUpdateFromScene::cleanup()
@@ -150,6 +154,66 @@ void tst_FirmwareUpdateFromScene::newerFirmwareIsOffered()
     QVERIFY(isShown("textHint"));
     QCOMPARE(textOf("textArea"), QString("Firmware name:m70-1.3.0.bin\nVersion No.:1.3.0\n"
                                          "Faster pads.\nBrighter LEDs."));
+}
+
+void tst_FirmwareUpdateFromScene::halfADownloadIsRefused()
+{
+    FaultyFtpServer server;
+    QVERIFY(server.start({"--send", "32768"}));
+    server.configureSettings();
+    server.publishFile("m70-1.10.0.bin", QByteArray(65536, '\x5a'));
+    // 1.10.0 is newer than the controller's 1.2.3, though "10" sorts before "2" as text.
+    server.publishDescription(FirmwareServer::description("m70-1.10.0.bin", "1.10.0", ""));
+    QSignalSpy outcomes(firmwareUpdate(), &FirmwareUpdate::transStatus);
+    startCheckFromTheHelpDialog();
+    QTRY_VERIFY_WITH_TIMEOUT(isShown("btnSure"), ServerTimeoutMs);
+    QVERIFY(m_scene->click("btnSure"));
+    QTRY_VERIFY_WITH_TIMEOUT(isShown("textNewest"), ServerTimeoutMs);
+    QCOMPARE(textOf("textNewest"),
+             QString("Firmware upgrade failed!\nThe downloaded firmware is damaged"));
+    QVERIFY(!m_sim.waitForEvent("update mode", QuietMs));
+    QCOMPARE(outcomes.count(), 0);
+    m_server.configureSettings();
+}
+
+// A server that never answers holds the check only until the user closes the dialog; the next
+// click asks again.
+void tst_FirmwareUpdateFromScene::closingTheDialogCancelsTheCheck()
+{
+    FaultyFtpServer silent;
+    QVERIFY(silent.start({"--silent"}));
+    silent.configureSettings();
+    startCheckFromTheHelpDialog();
+    QTRY_VERIFY(ftp()->isBusy());
+    QVERIFY(isShown("busyIndicator"));
+    // As its close button does.
+    QVERIFY(QMetaObject::invokeMethod(m_scene->object("progressDialog"), "close"));
+    QTRY_VERIFY(!m_scene->object("progressDialog")->property("visible").toBool());
+    QVERIFY(!ftp()->isBusy());
+
+    m_server.configureSettings();
+    m_server.publishDescription(FirmwareServer::description("m70-1.3.0.bin", "1.3.0", "notes"));
+    QVERIFY(m_scene->click("btnUpdate"));
+    QTRY_VERIFY(m_scene->object("progressDialog")->property("opened").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(isShown("btnSure"), ServerTimeoutMs);
+}
+
+void tst_FirmwareUpdateFromScene::withoutAControllerNothingIsOffered()
+{
+    m_server.publishDescription(FirmwareServer::description("m70-1.3.0.bin", "1.3.0", "notes"));
+    QVERIFY(m_sim.command("unplug").startsWith("ok"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->deviceExchange()->isConnected(), PresenceTimeoutMs);
+    startCheckFromTheHelpDialog();
+    QTRY_VERIFY(isShown("textNewest"));
+    QCOMPARE(textOf("textNewest"), QString("No controller is connected"));
+    QVERIFY(!isShown("btnSure"));
+    QVERIFY(!isShown("busyIndicator"));
+
+    QVERIFY(m_sim.command("plug").startsWith("ok"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->deviceExchange()->isConnected(), PresenceTimeoutMs);
+    m_window->getVerData();
+    m_window->getData();
+    QTRY_COMPARE_WITH_TIMEOUT(ftp()->currentVersion(), QString("1.2.3"), PresenceTimeoutMs);
 }
 
 void tst_FirmwareUpdateFromScene::currentFirmwareIsNotOffered()

@@ -84,6 +84,8 @@ private slots:
     void lineThatGoesAwayEndsInError();
     void cliExitStatus_data();
     void cliExitStatus();
+    void cliNamesAPortThatDoesNotOpenOnce_data();
+    void cliNamesAPortThatDoesNotOpenOnce();
 
 private:
     QString writeFile(const QString& name, const QByteArray& bytes);
@@ -221,6 +223,9 @@ void tst_YmodemOverPty::cliExitStatus_data()
     QTest::newRow("delivered to rb on the terminal")
         << QStringList{"serial-update", "FILE", "--port", "DEVICE"} << "rb on the terminal" << 0
         << "finished\n";
+    // Relative to the working folder, where the pair's link lies, not a name below /dev.
+    QTest::newRow("relative path")
+        << QStringList{"serial-update", "FILE", "--port", "RELATIVE"} << "rb" << 0 << "finished\n";
     QTest::newRow("port from the settings")
         << QStringList{"serial-update", "FILE"} << "rb" << 0 << "finished\n";
     QTest::newRow("receiver cancels")
@@ -255,6 +260,8 @@ void tst_YmodemOverPty::cliExitStatus()
     arguments.replaceInStrings(QRegularExpression("^PORT$"), m_pair.senderPath());
     arguments.replaceInStrings(QRegularExpression("^DEVICE$"),
                                QFileInfo(m_pair.senderPath()).symLinkTarget());
+    arguments.replaceInStrings(QRegularExpression("^RELATIVE$"),
+                               QDir(m_dir->path()).relativeFilePath(m_pair.senderPath()));
 
     QProcess cli;
     cli.setWorkingDirectory(m_dir->path());
@@ -281,6 +288,33 @@ void tst_YmodemOverPty::cliExitStatus()
         QVERIFY(err.contains("sent 100%"));
         QVERIFY(readAll(QDir(m_inbox).filePath("update.bin")) == readAll(file));
     }
+}
+
+void tst_YmodemOverPty::cliNamesAPortThatDoesNotOpenOnce_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("below /dev") << "/dev/nonexistent-tty"
+                                << "/dev/nonexistent-tty";
+    // Shown as a path in the working folder.
+    QTest::newRow("relative") << "no-such-tty"
+                              << "FOLDER/no-such-tty";
+}
+
+void tst_YmodemOverPty::cliNamesAPortThatDoesNotOpenOnce()
+{
+    QFETCH(QString, port);
+    QFETCH(QString, shown);
+    shown.replace("FOLDER", m_dir->path());
+    const QString file = writeFile("update.bin", patternBytes(500));
+    QProcess cli;
+    cli.setWorkingDirectory(m_dir->path());
+    cli.start(TestPaths::cli(), {"serial-update", file, "--port", port});
+    QVERIFY(cli.waitForFinished(TransferTimeoutMs));
+    QCOMPARE(cli.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(cli.readAllStandardError());
+    QVERIFY2(err.contains("cannot open the serial port " + shown + ":"), qPrintable(err));
+    QCOMPARE(err.count("serial port"), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_YmodemOverPty)

@@ -38,12 +38,15 @@ Item {
         signal downloadFailed(string reason)
         function checkOnLineFirmware() { calls.push("checkOnLineFirmware") }
         function downloadFir() { calls.push("downloadFir") }
+        function cancel() { calls.push("cancel") }
     }
 
     QtObject {
         id: updateStub
         signal transmitProgress(int value)
         signal transStatus(bool isSuccess)
+        property string reason: ""
+        function failureReason() { return reason }
     }
 
     Component {
@@ -68,6 +71,7 @@ Item {
             logicStub.rate = 1.0
             ftpStub.calls = []
             dataStub.version = [0, 0, 0]
+            updateStub.reason = ""
         }
 
         function cleanup() {
@@ -235,9 +239,24 @@ Item {
 
         function test_progress_upToDateShowsTheNotice() {
             var dialog = openProgress()
-            ftpStub.info("null", "", "")
+            ftpStub.info("", "", "")
             compare(shownItems(dialog), ["textNewest"])
             compare(item(dialog, "textNewest").text, progressText("当前已是最新版本，无需升级!"))
+        }
+
+        // "null" is a file name like any other.
+        function test_progress_offerOfAFileNamedNullIsAnOffer() {
+            var dialog = openProgress()
+            ftpStub.info("null", "1.0.4", "notes")
+            compare(shownItems(dialog), ["scrollView", "textHint", "btnSure"])
+        }
+
+        function test_progress_closingCancelsTheRequest() {
+            var dialog = openProgress()
+            compare(ftpStub.calls, [])
+            dialog.close()
+            tryCompare(dialog, "visible", false)
+            compare(ftpStub.calls, ["cancel"])
         }
 
         function test_progress_offerShowsNameVersionAndNotes() {
@@ -283,8 +302,11 @@ Item {
 
         function test_progress_outcomeReplacesTheGauge_data() {
             return [
-                { tag: "success", success: true, text: "固件升级成功！" },
-                { tag: "failure", success: false, text: "固件升级失败！" }
+                { tag: "success", success: true, reason: "", text: "固件升级成功！", under: "" },
+                { tag: "failure", success: false, reason: "", text: "固件升级失败！", under: "" },
+                { tag: "failure with its reason", success: false,
+                  reason: "The controller does not answer", text: "固件升级失败！",
+                  under: "\nThe controller does not answer" }
             ]
         }
 
@@ -293,9 +315,10 @@ Item {
             offer(dialog)
             mouseClick(item(dialog, "btnSure"))
             updateStub.transmitProgress(40)
+            updateStub.reason = data.reason
             updateStub.transStatus(data.success)
             compare(shownItems(dialog), ["textNewest"])
-            compare(item(dialog, "textNewest").text, progressText(data.text))
+            compare(item(dialog, "textNewest").text, progressText(data.text) + data.under)
             compare(item(dialog, "progressBarDownload").value, 0)
         }
 
@@ -318,7 +341,7 @@ Item {
 
         function test_progress_nextShowResetsEveryItem() {
             var dialog = openProgress()
-            ftpStub.info("null", "", "")
+            ftpStub.info("", "", "")
             dialog.close()
             tryCompare(dialog, "visible", false)
             ftpStub.showDialog()

@@ -53,11 +53,13 @@ void FirmwareServer::publishFile(const QString& name, const QByteArray& bytes)
 }
 
 QByteArray FirmwareServer::description(const QString& name, const QString& ver, const QString& info,
-                                       const QByteArray& sha256)
+                                       const QByteArray& sha256, qint64 size)
 {
     QJsonObject object{{"name", name}, {"ver", ver}, {"info", info}};
     if (!sha256.isEmpty())
         object.insert(QStringLiteral("sha256"), QString::fromLatin1(sha256.toHex()));
+    if (size >= 0)
+        object.insert(QStringLiteral("size"), double(size));
     return QJsonDocument(object).toJson();
 }
 

@@ -24,9 +24,10 @@ public:
     void publishDescription(const QByteArray& json);
     void publishFile(const QString& name, const QByteArray& bytes);
 
-    /// A description document with these values; with `sha256` (raw bytes) when not empty.
+    /// A description document with these values; with `sha256` (raw bytes) when not empty,
+    /// and "size" when `size` is not negative.
     static QByteArray description(const QString& name, const QString& ver, const QString& info,
-                                  const QByteArray& sha256 = QByteArray());
+                                  const QByteArray& sha256 = QByteArray(), qint64 size = -1);
 
     /// Points the Firmware/* settings of the file in use at this server.
     void configureSettings() const;

@@ -16,6 +16,8 @@ private slots:
     void refusesNamesThatAreNotPlainFiles();
     void checksTheHashOnlyWhenOneIsNamed_data();
     void checksTheHashOnlyWhenOneIsNamed();
+    void checksTheSizeOnlyWhenOneIsNamed_data();
+    void checksTheSizeOnlyWhenOneIsNamed();
 };
 
 void tst_FirmwareDescription::comparesVersions_data()
@@ -42,11 +44,24 @@ void tst_FirmwareDescription::comparesVersions_data()
                                         << "" << false;
     QTest::newRow("empty parts dropped") << "1..0.3"
                                          << "1.0.4" << true;
-    // Parts compare as text: equal lengths order like numbers, others do not.
-    QTest::newRow("text order, not numbers") << "1.0.9"
-                                             << "1.0.10" << false;
+    // Parts of digits compare as numbers, whatever their lengths.
+    QTest::newRow("numbers, not text order") << "1.2.3"
+                                             << "1.10.0" << true;
+    QTest::newRow("numbers, shorter is smaller") << "1.0.10"
+                                                 << "1.0.9" << false;
     QTest::newRow("two digits each") << "1.0.09"
                                      << "1.0.10" << true;
+    QTest::newRow("leading zeros") << "1.0.010"
+                                   << "1.0.10" << false;
+    QTest::newRow("longer than any integer") << "1.0.99999999999999999999"
+                                             << "1.0.100000000000000000000" << true;
+    // A part that is not a number comes after the numbers and orders as text among its kind.
+    QTest::newRow("text after numbers") << "1.0.9"
+                                        << "1.0.rc1" << true;
+    QTest::newRow("number before text") << "1.0.rc1"
+                                        << "1.0.10" << false;
+    QTest::newRow("text among text") << "1.0.beta"
+                                     << "1.0.rc" << true;
 }
 
 void tst_FirmwareDescription::comparesVersions()
@@ -195,6 +210,38 @@ void tst_FirmwareDescription::checksTheHashOnlyWhenOneIsNamed()
     FirmwareDescription description;
     QVERIFY(description.read(json));
     QCOMPARE(description.matchesHash(fileHash), matches);
+}
+
+void tst_FirmwareDescription::checksTheSizeOnlyWhenOneIsNamed_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<qint64>("fileSize");
+    QTest::addColumn<bool>("hasSize");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("no key") << QByteArray(R"({"name":"c.bin"})") << qint64(7) << false << true;
+    QTest::newRow("matching") << QByteArray(R"({"size":65536})") << qint64(65536) << true << true;
+    QTest::newRow("half the file")
+        << QByteArray(R"({"size":65536})") << qint64(32768) << true << false;
+    QTest::newRow("longer file") << QByteArray(R"({"size":10})") << qint64(11) << true << false;
+    QTest::newRow("text, not a number")
+        << QByteArray(R"({"size":"65536"})") << qint64(65536) << true << false;
+    QTest::newRow("fraction") << QByteArray(R"({"size":10.5})") << qint64(10) << true << false;
+    QTest::newRow("negative") << QByteArray(R"({"size":-1})") << qint64(-1) << true << false;
+}
+
+void tst_FirmwareDescription::checksTheSizeOnlyWhenOneIsNamed()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(qint64, fileSize);
+    QFETCH(bool, hasSize);
+    QFETCH(bool, matches);
+    FirmwareDescription description;
+    description.hasSize = true;
+    description.size = fileSize;
+    QVERIFY(description.read(json));
+    QCOMPARE(description.hasSize, hasSize);
+    QCOMPARE(description.matchesSize(fileSize), matches);
 }
 
 QTEST_GUILESS_MAIN(tst_FirmwareDescription)
