@@ -1,7 +1,7 @@
 #include "support/FaultyFtpServer.h"
 
 #include "app/AppSettings.h"
-#include "app/FtpServerProcess.h"
+#include "app/demo/FtpServerProcess.h"
 #include "firmware/MyFtp.h"
 #include "support/TestPaths.h"
 
