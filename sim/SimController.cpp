@@ -15,6 +15,7 @@ constexpr int shortReplyLength = 100;
 constexpr quint8 unknownReplyCommand = 0x7A;
 constexpr int longReplyFactor = 10;
 constexpr int garbageLength = 600;
+constexpr int unfinishedPrefixLength = 300;
 
 constexpr int headerLength = 7;
 constexpr int settingsLength = 1000;
@@ -31,6 +32,7 @@ const QList<QPair<SimController::Fault, QString>>& faultTable()
         {Fault::HalfReply, QStringLiteral("half-reply")},
         {Fault::LongReply, QStringLiteral("long-reply")},
         {Fault::GarbageReply, QStringLiteral("garbage-reply")},
+        {Fault::PrefixedReply, QStringLiteral("prefixed-reply")},
         {Fault::RejectedErase, QStringLiteral("rejected-erase")},
         {Fault::HidSilence, QStringLiteral("hid-silence")},
         {Fault::SlowHid, QStringLiteral("slow-hid")},
@@ -89,7 +91,11 @@ SimController::Reaction SimController::handleMessage(const QByteArray& message)
         reaction.note = QStringLiteral("answered a request with garbage (fault garbage-reply)");
         return reaction;
     }
-    if (command == ConfigurationRequest) {
+    if (command == ConfigurationRequest && m_fault == Fault::PrefixedReply) {
+        reaction.replies << unfinishedPrefix() << configurationReply();
+        reaction.note = QStringLiteral("answered the configuration request after an unfinished "
+                                       "message (fault prefixed-reply)");
+    } else if (command == ConfigurationRequest) {
         reaction.replies << configurationReply();
         reaction.note = QStringLiteral("answered the configuration request");
     } else {
@@ -181,6 +187,11 @@ QByteArray SimController::garbage()
         return made;
     }();
     return bytes;
+}
+
+QByteArray SimController::unfinishedPrefix()
+{
+    return messageHeader(ConfigurationRequest) + QByteArray(unfinishedPrefixLength, '\x11');
 }
 
 bool SimController::isSerialText(const QByteArray& serial)

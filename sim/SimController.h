@@ -19,8 +19,9 @@ public:
     /// Misbehaviour on request. CorruptStore stores each configuration write with the note of
     /// bank A's pad 1 one higher than written. HalfReply cuts the configuration reply after
     /// half the image, LongReply sends ten times the image's length, and GarbageReply answers
-    /// every request with bytes that are no reply at all. The last four act only in update
-    /// mode.
+    /// every request with bytes that are no reply at all. PrefixedReply sends an unfinished
+    /// message (F0 02 00 00 00 20 6F and 300 bytes of 11, no F7) just before the configuration
+    /// reply, which a MIDI input joins to the reply. The last four act only in update mode.
     enum class Fault
     {
         None,
@@ -31,6 +32,7 @@ public:
         HalfReply,
         LongReply,
         GarbageReply,
+        PrefixedReply,
         RejectedErase,
         HidSilence,
         SlowHid,
@@ -88,6 +90,7 @@ public:
 private:
     static bool hasSignature(const QByteArray& message);
     static QByteArray garbage();
+    static QByteArray unfinishedPrefix();
     static QByteArray longReply(const QByteArray& reply);
     QByteArray withReplyFault(QByteArray reply) const;
     Reaction takeConfiguration(const QByteArray& message);
