@@ -33,6 +33,7 @@ const QList<QPair<SimController::Fault, QString>>& faultTable()
         {Fault::LongReply, QStringLiteral("long-reply")},
         {Fault::GarbageReply, QStringLiteral("garbage-reply")},
         {Fault::PrefixedReply, QStringLiteral("prefixed-reply")},
+        {Fault::LateReply, QStringLiteral("late-reply")},
         {Fault::RejectedErase, QStringLiteral("rejected-erase")},
         {Fault::HidSilence, QStringLiteral("hid-silence")},
         {Fault::SlowHid, QStringLiteral("slow-hid")},
@@ -101,6 +102,10 @@ SimController::Reaction SimController::handleMessage(const QByteArray& message)
     } else {
         reaction.replies << versionReply() << withReplyFault(serialMessage(m_serial));
         reaction.note = QStringLiteral("answered the version request");
+    }
+    if (m_fault == Fault::LateReply) {
+        reaction.delayMs = lateReplyMs;
+        reaction.note += QStringLiteral(", %1 ms late (fault late-reply)").arg(lateReplyMs);
     }
     return reaction;
 }

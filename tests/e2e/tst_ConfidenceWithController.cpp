@@ -3,10 +3,13 @@
 #include "midi/DeviceExchange.h"
 #include "model/DataManagement.h"
 #include "model/ImageHistory.h"
+#include "model/PresetFile.h"
 #include "support/SceneWithController.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -39,6 +42,7 @@ private slots:
     void getHintFollowsTheReply();
     void damagedReadBackIsNoValidAnswer();
     void aboutKeepsUnsentEdits();
+    void cliAnswerTakenForTheReadBackIsReadAgain();
 
 private:
     QQuickWindow* sceneWindow() const;
@@ -294,6 +298,42 @@ void tst_ConfidenceWithController::aboutKeepsUnsentEdits()
     QCOMPARE(hints.count(), 0);
     QCOMPARE(sceneText(QStringLiteral("firmwareVer")), QStringLiteral("Firmware:1.2.3"));
     QMetaObject::invokeMethod(help, "close");
+}
+
+// quintrel-cli sends pad 20 as 18, and the editor sends it as 17 just after, to a controller
+// that answers 150 ms late: the CLI's read-back comes in after the editor asked for its own and
+// is taken for it. Read once more, the controller holds 17, and the write counts as verified.
+void tst_ConfidenceWithController::cliAnswerTakenForTheReadBackIsReadAgain()
+{
+    DataManagement* data = m_window->dataManagement();
+    data->setPadInfo(20, QStringLiteral("padData"), 18);
+    const QString preset = m_scene.filePath(QStringLiteral("eighteen.stm"));
+    QString error;
+    QVERIFY2(PresetFile::write(preset, data->imageData(), &error), qPrintable(error));
+    data->setPadInfo(20, QStringLiteral("padData"), 17);
+    QCOMPARE(m_sim.command(QStringLiteral("fault late-reply")), QStringLiteral("ok"));
+    // Writes of earlier cases, announced and never waited for.
+    while (m_sim.waitForEvent(QStringLiteral("received config"), 0)) {
+    }
+    QSignalSpy hints(m_window, &MainWindow::showHint);
+    QProcess cli;
+    cli.start(TestPaths::cli(),
+              {QStringLiteral("--settings"), m_scene.filePath(QStringLiteral("settings.ini")),
+               QStringLiteral("send"), preset});
+
+    // The CLI's write is in, its read-back request follows it at once.
+    QVERIFY(m_sim.waitForEvent(QStringLiteral("received config")));
+    m_window->sendData();
+    QTRY_COMPARE_WITH_TIMEOUT(hints.count(), 1, kPresenceTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(cli.state(), QProcess::NotRunning, 10000);
+
+    QCOMPARE(hints.at(0), (QList<QVariant>{true, true}));
+    QCOMPARE(hintText(), QStringLiteral("Succeeded in sending data"));
+    QVERIFY(!mismatchBox());
+    QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0,
+             cli.readAllStandardError().constData());
+    QCOMPARE(m_sim.dumpImage().mid(7, 1000), data->imageData().mid(7, 1000));
+    QCOMPARE(m_sim.command(QStringLiteral("fault none")), QStringLiteral("ok"));
 }
 
 QTEST_MAIN(tst_ConfidenceWithController)
