@@ -50,7 +50,8 @@ public:
     /// Writes the stamped configuration image. An image that would put a status byte (80 to
     /// FF) inside the message is not written. Without verification emits showHint(true,
     /// written); with it, asks for the configuration back and emits showHint(true, matched)
-    /// once the read-back was compared (WriteVerifier), or false when none came in time.
+    /// once the read-back was compared (WriteVerifier; a read-back that differs is read once
+    /// more first), or false when no valid one came in time.
     void sendData();
     /// Turns the read-back after each write on or off (off until called; the editor follows
     /// the setting Device/VerifyWrites).

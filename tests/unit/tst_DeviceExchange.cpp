@@ -94,6 +94,7 @@ private slots:
     void eachRequestTakesOneReply();
     void replyBackBeforeTheWriteReturnsIsTaken();
     void removalForgetsPendingRequests();
+    void removalFailsTheRead();
 
     void requests_data();
     void requests();
@@ -470,6 +471,21 @@ void tst_DeviceExchange::removalForgetsPendingRequests()
 
     QCOMPARE(m_data->imageData(), imageBefore);
     QCOMPARE(m_data->getVerInfo(), (QVariantList{9, 9, 9}));
+}
+
+void tst_DeviceExchange::removalFailsTheRead()
+{
+    plugControllerAnswered();
+    m_exchange->getData();
+    QSignalSpy hints(m_exchange, &DeviceExchange::showHint);
+
+    m_exchange->onDevArrivalOrRemove(kController, false);
+
+    QCOMPARE(hints.count(), 1);
+    QCOMPARE(hints.at(0), (QList<QVariant>{false, false}));
+    // Nothing more when the request would have expired.
+    QTest::qWait(int(PendingRequests::kExpiryNs / kMs) + 300);
+    QCOMPARE(hints.count(), 1);
 }
 
 void tst_DeviceExchange::requests_data()
