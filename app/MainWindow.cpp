@@ -155,6 +155,11 @@ void MainWindow::createDeviceExchange()
     connect(m_deviceExchange.get(), &DeviceExchange::devStateChanged, this,
             &MainWindow::devStateChanged);
     connect(m_deviceExchange.get(), &DeviceExchange::s_snNum, this, &MainWindow::s_snNum);
+    // Help › About loads no configuration, so the version is published as soon as it is in.
+    connect(m_deviceExchange.get(), &DeviceExchange::versionTaken, this, [this] {
+        passVersionToFtp();
+        emit firmwareVersionChanged();
+    });
     connect(m_deviceExchange.get(), &DeviceExchange::configurationLoaded, m_history,
             &ImageHistory::markSaved);
     connect(m_deviceExchange.get(), &DeviceExchange::configurationWritten, m_history,
@@ -171,6 +176,10 @@ void MainWindow::sendData()
 void MainWindow::getData()
 {
     m_deviceExchange->getData();
+}
+void MainWindow::probeConfiguration()
+{
+    m_deviceExchange->probeConfiguration();
 }
 void MainWindow::getVerData()
 {

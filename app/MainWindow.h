@@ -11,7 +11,6 @@
 #include <QMainWindow>
 #include <QQmlApplicationEngine>
 #include <QString>
-
 #include <memory>
 
 class CloseGuard;
@@ -63,10 +62,14 @@ signals:
     void screenChanged();
     void devStateChanged(bool state);
     void s_snNum(QString snStr);
+    /// The controller's firmware version was read (DataMgt.getVerInfo()).
+    void firmwareVersionChanged();
 
 public slots:
     void sendData();
     void getData();
+    /// Asks for the configuration without loading it (Help › About).
+    void probeConfiguration();
     void getVerData();
     QString rgbtoStr(int r, int g, int b);
     void save();

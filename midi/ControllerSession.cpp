@@ -126,15 +126,15 @@ bool ControllerSession::readConfiguration(int timeoutMs, QByteArray* image, QStr
                             .arg(timeoutMs));
         return false;
     }
-    if (m_answer.size() != SysExMessages::kImageSize) {
-        setError(error, QStringLiteral("the controller's configuration reply holds %1 bytes, "
-                                       "not %2")
-                            .arg(m_answer.size())
-                            .arg(SysExMessages::kImageSize));
+    // A damaged reply is no image to save, nor a read-back to compare with a write.
+    const SysExMessages::ConfigurationReply reply = SysExMessages::parseConfigurationReply(m_answer);
+    if (!reply.isValid()) {
+        setError(error,
+                 QStringLiteral("the controller's configuration reply %1").arg(reply.refusal));
         return false;
     }
     if (image)
-        *image = m_answer;
+        *image = reply.image;
     return true;
 }
 

@@ -64,7 +64,8 @@ public:
     /// bytes stamped).
     bool writeConfiguration(const QByteArray& image, QString* error);
     /// Asks for the configuration and waits at most `timeoutMs` for the answer: the
-    /// controller's 1008-byte reply (byte 1 = 02) in `image`.
+    /// controller's 1008-byte reply in `image`, when SysExMessages::configurationReply takes
+    /// it (false, with its reason, when it refuses it).
     bool readConfiguration(int timeoutMs, QByteArray* image, QString* error);
     /// Asks for the firmware version and waits at most `timeoutMs`, in all, for it and the
     /// serial number that follows it. False only when the version does not come.

@@ -45,6 +45,11 @@ DeviceExchange::DeviceExchange(MidiBackend& backend, DataManagement* data,
         parseMidiData(message, arrivedAtNs);
     };
     connectVerifier();
+    m_readTimer.setSingleShot(true);
+    connect(&m_readTimer, &QTimer::timeout, this, [this] {
+        reportExpiredReads(PendingRequests::now());
+        watchReads();
+    });
 }
 
 void DeviceExchange::connectVerifier()
@@ -62,6 +67,7 @@ void DeviceExchange::connectVerifier()
         m_supersededReadBacks = 0;
         emit showHint(true, false);
     });
+    connect(&m_verifier, &WriteVerifier::readAgain, this, &DeviceExchange::readBackAgain);
 }
 
 DeviceExchange::~DeviceExchange()
@@ -153,6 +159,16 @@ void DeviceExchange::verifyWrite()
     }
 }
 
+void DeviceExchange::readBackAgain()
+{
+    if (!sendRequest(SysExMessages::ConfigurationRequest, &m_verifyRequests)) {
+        m_verifier.cancel();
+        qCWarning(defaultLog)
+            << "configuration write not verified: the second read-back request was not written";
+        emit showHint(true, false);
+    }
+}
+
 void DeviceExchange::getData()
 {
     openMidiPorts(true);
@@ -161,8 +177,44 @@ void DeviceExchange::getData()
 
 void DeviceExchange::requestConfiguration()
 {
-    const bool written = sendRequest(SysExMessages::ConfigurationRequest, &m_configurationRequests);
-    emit showHint(false, written);
+    // The hint waits for the reply: a written request says nothing about the controller.
+    if (!sendRequest(SysExMessages::ConfigurationRequest, &m_configurationRequests)) {
+        emit showHint(false, false);
+        return;
+    }
+    ++m_readHintsOwed;
+    watchReads();
+}
+
+void DeviceExchange::probeConfiguration()
+{
+    openMidiPorts(true);
+    sendRequest(SysExMessages::ConfigurationRequest, &m_probeRequests);
+}
+
+// Wakes up when the oldest read still waiting expires.
+void DeviceExchange::watchReads()
+{
+    const qint64 now = PendingRequests::now();
+    const qint64 oldest = m_configurationRequests.oldestWaiting(now);
+    if (oldest < 0) {
+        m_readTimer.stop();
+        return;
+    }
+    const qint64 leftMs = (oldest + PendingRequests::kExpiryNs - now) / 1000000;
+    m_readTimer.start(int(qMax<qint64>(leftMs, 0)) + 1);
+}
+
+void DeviceExchange::reportExpiredReads(qint64 atNs)
+{
+    m_configurationRequests.oldestWaiting(atNs);
+    const int waiting = m_configurationRequests.count();
+    if (m_readHintsOwed <= waiting)
+        return;
+    m_readHintsOwed = waiting;
+    qCWarning(defaultLog) << "no valid configuration reply within"
+                          << PendingRequests::kExpiryNs / 1000000 << "ms";
+    emit showHint(false, false);
 }
 
 void DeviceExchange::getVerData()
@@ -197,42 +249,74 @@ void DeviceExchange::parseMidiData(const QByteArray& message, qint64 arrivedAtNs
     }
 }
 
-bool DeviceExchange::isReadBack(qint64 arrivedAtNs)
+// The controller answers in the order it was asked, so a reply belongs to whichever kind of
+// configuration request still waiting was written first.
+PendingRequests* DeviceExchange::requestsAnsweredBy(qint64 arrivedAtNs)
 {
-    const qint64 readBack = m_verifyRequests.oldestWaiting(arrivedAtNs);
-    const qint64 read = m_configurationRequests.oldestWaiting(arrivedAtNs);
-    return readBack >= 0 && (read < 0 || read > arrivedAtNs || readBack < read);
+    PendingRequests* owner = nullptr;
+    qint64 ownerWrittenAt = 0;
+    for (PendingRequests* kind : {&m_configurationRequests, &m_verifyRequests, &m_probeRequests}) {
+        const qint64 writtenAt = kind->oldestWaiting(arrivedAtNs);
+        if (writtenAt < 0 || writtenAt > arrivedAtNs)
+            continue;
+        if (!owner || writtenAt < ownerWrittenAt) {
+            owner = kind;
+            ownerWrittenAt = writtenAt;
+        }
+    }
+    return owner;
 }
 
 void DeviceExchange::takeConfiguration(const QByteArray& message, qint64 arrivedAtNs)
 {
-    // The read-back of a write is compared, never loaded: the image stays as the user left it.
-    // The controller answers in the order it was asked, so a reply belongs to whichever of the
-    // two kinds of request was written first.
-    if (isReadBack(arrivedAtNs) && m_verifyRequests.takeAnswer(arrivedAtNs)) {
-        if (m_supersededReadBacks > 0) {
-            --m_supersededReadBacks;
-            qCInfo(defaultLog) << "read-back of a superseded configuration write ignored";
-            return;
-        }
-        QByteArray reply = message.left(SysExMessages::kImageSize);
-        reply.append(QByteArray(SysExMessages::kImageSize - reply.size(), '\0'));
-        m_verifier.takeReadBack(reply);
-        return;
-    }
-    if (!m_configurationRequests.takeAnswer(arrivedAtNs)) {
+    reportExpiredReads(arrivedAtNs);
+    PendingRequests* asked = requestsAnsweredBy(arrivedAtNs);
+    if (!asked || !asked->takeAnswer(arrivedAtNs)) {
         qCInfo(defaultLog) << "configuration reply ignored: not asked for by this editor";
         return;
     }
-    // A reply cut short on its way would replace the settings it lacks with zeros.
-    if (message.size() < SysExMessages::kImageSize) {
-        qCWarning(defaultLog) << "incomplete configuration reply ignored:" << message.size()
-                              << "bytes";
+    // Help › About asks only for what comes with the reply: the image stays as the user
+    // left it.
+    if (asked == &m_probeRequests) {
+        qCDebug(defaultLog) << "configuration reply to an About request: heard, not loaded";
         return;
     }
-    // A reply longer than the image is cut to what the image holds.
-    m_data->loadDeviceData(message.constData(), SysExMessages::kImageSize);
+    const SysExMessages::ConfigurationReply reply = SysExMessages::parseConfigurationReply(message);
+    if (asked == &m_verifyRequests)
+        takeReadBack(reply);
+    else
+        takeRead(reply);
+}
+
+// The read-back of a write is compared, never loaded: the image stays as the user left it.
+void DeviceExchange::takeReadBack(const SysExMessages::ConfigurationReply& reply)
+{
+    if (m_supersededReadBacks > 0) {
+        --m_supersededReadBacks;
+        qCInfo(defaultLog) << "read-back of a superseded configuration write ignored";
+        return;
+    }
+    if (!reply.isValid()) {
+        m_verifier.refuseReadBack(reply.refusal);
+        return;
+    }
+    m_verifier.takeReadBack(reply.image);
+}
+
+void DeviceExchange::takeRead(const SysExMessages::ConfigurationReply& reply)
+{
+    if (m_readHintsOwed > 0)
+        --m_readHintsOwed;
+    watchReads();
+    // A damaged reply would replace settings with whatever it holds in their place.
+    if (!reply.isValid()) {
+        qCWarning(defaultLog).noquote() << "configuration reply refused: it" << reply.refusal;
+        emit showHint(false, false);
+        return;
+    }
+    m_data->loadDeviceData(reply.image.constData(), SysExMessages::kImageSize);
     emit configurationLoaded();
+    emit showHint(false, true);
 }
 
 void DeviceExchange::takeSerialNumber(const QByteArray& message)
@@ -255,6 +339,7 @@ void DeviceExchange::takeVersion(const QByteArray& message, qint64 arrivedAtNs)
     const SysExMessages::Version version = SysExMessages::parseVersionReply(message);
     const char numbers[] = {char(version.major), char(version.minor), char(version.patch)};
     m_data->setVerInfo(numbers, sizeof numbers);
+    emit versionTaken();
 }
 
 void DeviceExchange::onDevArrivalOrRemove(const QString& devType, bool isArrival)
@@ -297,9 +382,16 @@ void DeviceExchange::disconnectController()
     m_isConnected = false;
     // Whatever was asked of the controller that left is answered by none that comes.
     m_configurationRequests.clear();
+    m_probeRequests.clear();
     m_versionRequests.clear();
     m_verifyRequests.clear();
     m_supersededReadBacks = 0;
+    m_readTimer.stop();
+    if (m_readHintsOwed > 0) {
+        m_readHintsOwed = 0;
+        qCWarning(defaultLog) << "configuration not read: the controller left";
+        emit showHint(false, false);
+    }
     if (m_verifier.isWaiting()) {
         m_verifier.cancel();
         qCWarning(defaultLog) << "configuration write not verified: the controller left";

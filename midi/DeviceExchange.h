@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 class DataManagement;
@@ -24,6 +25,9 @@ class MidiBackend;
 /// when it arrived after that request was written. Any other such reply is logged and
 /// ignored, so that another program's read never replaces unsaved edits. The serial number,
 /// which the controller may send at any time, is always taken.
+///
+/// A configuration reply is loaded or compared only when SysExMessages::configurationReply
+/// takes it; a refused one is logged with its reason and counts as a failed read.
 class DeviceExchange : public QObject
 {
     Q_OBJECT
@@ -46,14 +50,20 @@ public:
     /// Writes the stamped configuration image. An image that would put a status byte (80 to
     /// FF) inside the message is not written. Without verification emits showHint(true,
     /// written); with it, asks for the configuration back and emits showHint(true, matched)
-    /// once the read-back was compared (WriteVerifier), or false when none came in time.
+    /// once the read-back was compared (WriteVerifier; a read-back that differs is read once
+    /// more first), or false when no valid one came in time.
     void sendData();
     /// Turns the read-back after each write on or off (off until called; the editor follows
     /// the setting Device/VerifyWrites).
     void setVerifyWrites(bool on) { m_verifyWrites = on; }
-    /// Asks for the configuration; emits showHint(false, written). The reply is awaited for
-    /// PendingRequests::kExpiryNs.
+    /// Asks for the configuration. Emits showHint(false, true) once a valid reply was loaded,
+    /// and showHint(false, false) when the request was not written, the reply was refused or
+    /// none came within PendingRequests::kExpiryNs.
     void getData();
+    /// Asks for the configuration without loading the answer, as Help › About does: the
+    /// controller answers with its configuration and its serial number, and the image keeps
+    /// the user's unsent edits. No hint.
+    void probeConfiguration();
     /// Asks for the firmware version, awaited as long.
     void getVerData();
     /// Asks the controller to enter its update mode; true when the request was written.
@@ -61,7 +71,7 @@ public:
 
     /// Acts on one received message that came off the driver at `arrivedAtNs` (steady clock,
     /// as MidiInPort stamps it): configuration (byte 1 = 02, taken only as the answer to a
-    /// pending request and only when it holds the whole image), version (04, taken only as
+    /// pending request and only when it is a valid reply), version (04, taken only as
     /// the answer to a pending request) or serial number (06); anything else is ignored.
     void parseMidiData(const QByteArray& message, qint64 arrivedAtNs);
 
@@ -81,6 +91,8 @@ signals:
     void s_snNum(QString snStr);
     /// The controller's configuration was read into the image.
     void configurationLoaded();
+    /// The controller's firmware version was taken (DataManagement::getVerInfo).
+    void versionTaken();
     /// The image was written to the controller (and, when writes are verified, read back
     /// the same).
     void configurationWritten();
@@ -93,9 +105,14 @@ private:
     void requestConfiguration();
     void connectController();
     void disconnectController();
-    bool isReadBack(qint64 arrivedAtNs);
+    PendingRequests* requestsAnsweredBy(qint64 arrivedAtNs);
     void takeConfiguration(const QByteArray& message, qint64 arrivedAtNs);
+    void takeRead(const SysExMessages::ConfigurationReply& reply);
+    void takeReadBack(const SysExMessages::ConfigurationReply& reply);
+    void watchReads();
+    void reportExpiredReads(qint64 atNs);
     void verifyWrite();
+    void readBackAgain();
     void connectVerifier();
     void takeSerialNumber(const QByteArray& message);
     void takeVersion(const QByteArray& message, qint64 arrivedAtNs);
@@ -107,6 +124,12 @@ private:
     MidiOutPort m_midiOut;
     MidiInPort::TimedReceiver m_receiver;
     PendingRequests m_configurationRequests;
+    // Reads whose hint is still to be shown: one per request written, until it was answered
+    // or expired.
+    int m_readHintsOwed = 0;
+    QTimer m_readTimer;
+    // Help › About's requests: answered, heard and never loaded.
+    PendingRequests m_probeRequests;
     PendingRequests m_versionRequests;
     // Read-backs after a write, compared and never loaded.
     PendingRequests m_verifyRequests;

@@ -62,6 +62,12 @@ void MidiInPort::deliver(const unsigned char* data, std::size_t length)
 {
     if (length == 0 || data[0] != kSysExStart)
         return;
+    if (length > kLongestMessage) {
+        m_tooLongBytes.store(length, std::memory_order_relaxed);
+        m_tooLong.fetch_add(1, std::memory_order_relaxed);
+        m_wakeUp.wake();
+        return;
+    }
     // The driver reuses its buffer for the next message: the queue takes a copy. A message
     // that finds no room is counted, and the wake-up has it reported. The steady clock is
     // read without a system call or a lock.
@@ -86,6 +92,17 @@ void MidiInPort::takeQueued()
 
 void MidiInPort::reportDropped()
 {
+    const std::uint32_t tooLong = m_tooLong.exchange(0, std::memory_order_relaxed);
+    if (tooLong > 0) {
+        QString line = QStringLiteral("MIDI input: dropped a system-exclusive message of %1 "
+                                      "bytes, longer than the %2 bytes the controller sends at "
+                                      "most")
+                           .arg(m_tooLongBytes.load(std::memory_order_relaxed))
+                           .arg(kLongestMessage);
+        if (tooLong > 1)
+            line += QStringLiteral(" (and %1 more before it)").arg(tooLong - 1);
+        qWarning().noquote() << line;
+    }
     const std::uint32_t dropped = m_queue.takeDropped();
     if (dropped > 0)
         qWarning() << "MIDI input:" << dropped

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "midi/MidiBackend.h"
+#include "midi/SysExMessages.h"
 #include "midi/SysExQueue.h"
 #include "midi/ThreadWakeUp.h"
 
 #include <QByteArray>
 #include <QString>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -14,9 +17,16 @@
 /// (notes, controllers, clock) never reach it. On the driver's thread, which may be JACK's
 /// real-time process callback, a message is only copied into a preallocated queue and the
 /// owner woken; nothing there allocates, locks or logs.
+///
+/// A message longer than the longest the controller sends (kLongestMessage) is dropped there
+/// and reported on the owner's thread: it is an unfinished message glued to the next one, or
+/// no controller's at all.
 class MidiInPort
 {
 public:
+    /// The longest message the controller sends: its configuration reply.
+    static constexpr std::size_t kLongestMessage = SysExMessages::kImageSize;
+
     /// Called on the owner's thread with a copy of one system-exclusive message.
     using Receiver = std::function<void(const QByteArray& message)>;
     /// The same, with the time the message came off the driver (steady clock, nanoseconds
@@ -49,4 +59,7 @@ private:
     TimedReceiver m_receiver;
     SysExQueue m_queue;
     ThreadWakeUp m_wakeUp;
+    // Written on the driver's thread, read and reset on the owner's.
+    std::atomic<std::uint32_t> m_tooLong{0};
+    std::atomic<std::size_t> m_tooLongBytes{0};
 };

@@ -60,7 +60,20 @@ public:
         const MidiBackend::InputHandler* handler = relay->m_handler.load();
         if (handler && message && !message->empty())
             (*handler)(message->data(), message->size());
+        if (message)
+            giveBackLongBuffer(*message);
         relay->m_busy.store(false);
+    }
+    // RtMidi gathers a system-exclusive message in one buffer that it keeps for the next
+    // message and only clears, so that whatever one message without end byte made it grow to
+    // would stay taken for as long as the input is open. The buffer handed to the callback is
+    // that one: past a size no controller message comes near, it is freed here (no
+    // allocation; RtMidi starts the next message in an empty buffer).
+    static void giveBackLongBuffer(std::vector<unsigned char>& message)
+    {
+        constexpr std::size_t kKeptCapacity = 64 * 1024;
+        if (message.capacity() > kKeptCapacity)
+            std::vector<unsigned char>().swap(message);
     }
     void attach(const MidiBackend::InputHandler* handler) { m_handler.store(handler); }
     void detach()

@@ -102,19 +102,21 @@ ConfigurationReply parseConfigurationReply(const QByteArray& message)
 {
     ConfigurationReply reply;
     if (message.size() != kImageSize) {
-        reply.refusal = QStringLiteral("the configuration reply holds %1 bytes, not %2")
-                            .arg(message.size())
-                            .arg(kImageSize);
+        reply.refusal =
+            QStringLiteral("holds %1 bytes, not %2").arg(message.size()).arg(kImageSize);
+        return reply;
+    }
+    if (quint8(message.at(0)) != 0xF0 || message.at(1) != ConfigurationRequest) {
+        reply.refusal = QStringLiteral("does not begin F0 02");
         return reply;
     }
     if (quint8(message.at(kImageSize - 1)) != 0xF7) {
-        reply.refusal = QStringLiteral("the configuration reply does not end with F7");
+        reply.refusal = QStringLiteral("does not end with F7 at offset %1").arg(kImageSize - 1);
         return reply;
     }
     const int statusOffset = firstStatusByteInBody(message);
     if (statusOffset >= 0) {
-        reply.refusal = QStringLiteral("the configuration reply holds the status byte %1 at "
-                                       "offset %2")
+        reply.refusal = QStringLiteral("holds the status byte %1 at offset %2")
                             .arg(quint8(message.at(statusOffset)), 2, 16, QLatin1Char('0'))
                             .arg(statusOffset);
         return reply;

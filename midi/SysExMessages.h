@@ -69,9 +69,10 @@ QByteArray versionReply(Version version);
 /// shorter than 13 bytes, F7.
 QByteArray serialNumberMessage(const QByteArray& serial);
 
-/// A configuration reply is taken only whole: exactly 1008 bytes, F7 at offset 1007 and no
-/// byte from 80 to FF in bytes 1 to 1006 (a reply cut short, run together with another message
-/// or spoilt on its way would replace settings with wrong ones).
+/// A configuration reply is taken only whole: exactly 1008 bytes, F0 02 first, F7 at offset
+/// 1007 and no byte from 80 to FF in bytes 1 to 1006 (a reply cut short, glued to an unfinished
+/// message before it, or spoilt on its way would replace settings with wrong ones). The
+/// refusal says why ("holds 1315 bytes, not 1008").
 ConfigurationReply parseConfigurationReply(const QByteArray& message);
 /// The three numbers of a version reply; numbers missing from a short reply count as 0, and a
 /// short reply never lends its end byte to one.

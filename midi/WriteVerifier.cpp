@@ -13,6 +13,7 @@ WriteVerifier::WriteVerifier(QObject* parent) : QObject(parent)
 void WriteVerifier::expect(const QByteArray& sentImage)
 {
     m_sent = sentImage;
+    m_confirming = false;
     m_timer.start();
 }
 
@@ -29,9 +30,27 @@ void WriteVerifier::takeReadBack(const QByteArray& reply)
         return;
     }
     const QStringList found = lines(differences);
+    if (!m_confirming) {
+        m_confirming = true;
+        m_timer.start();
+        qInfo() << "configuration read-back differs in" << found.size()
+                << "settings; reading once more before reporting";
+        emit readAgain();
+        return;
+    }
     qWarning().noquote() << "configuration write did not stick in" << found.size()
                          << "settings:\n  " + found.join(QStringLiteral("\n  "));
     emit mismatch(found);
+}
+
+void WriteVerifier::refuseReadBack(const QString& reason)
+{
+    if (!isWaiting())
+        return;
+    m_timer.stop();
+    qWarning().noquote() << "configuration write not verified: no valid answer, the read-back"
+                         << reason;
+    emit noAnswer();
 }
 
 void WriteVerifier::onTimeout()

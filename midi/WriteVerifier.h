@@ -9,8 +9,13 @@
 
 /// Checks that a configuration write stuck: given the image that was sent, it compares the
 /// controller's read-back with it (pitch bend knobs alike, as the knob page and the batch fill
-/// store them differently) and reports the result once, or that no read-back came in time.
-/// The read-back is only compared, never loaded.
+/// store them differently) and reports the result once, or that no valid read-back came in
+/// time. The read-back is only compared, never loaded.
+///
+/// Another program beside the editor (quintrel-cli) hears the same answers, and one of its
+/// answers may be taken for this write's read-back. A read-back that differs is therefore read
+/// once more (readAgain()) before anything is reported: only a second read that differs too
+/// is a mismatch.
 class WriteVerifier : public QObject
 {
     Q_OBJECT
@@ -25,8 +30,12 @@ public:
     /// open is given up.
     void expect(const QByteArray& sentImage);
     bool isWaiting() const { return m_timer.isActive(); }
-    /// Compares a configuration reply with the image sent and reports the result.
+    /// Compares a configuration reply with the image sent. The same: verified. Different: the
+    /// first time readAgain() and a new wait, the second time a mismatch.
     void takeReadBack(const QByteArray& reply);
+    /// A read-back that was no valid configuration reply (`reason` says why): the write is
+    /// reported as not verified, no valid answer, and nothing is compared.
+    void refuseReadBack(const QString& reason);
     /// Gives up the wait without a report (the controller left).
     void cancel() { m_timer.stop(); }
 
@@ -39,10 +48,14 @@ signals:
     void verified();
     void mismatch(const QStringList& lines);
     void noAnswer();
+    /// The read-back differed: asks for the configuration once more before reporting.
+    void readAgain();
 
 private:
     void onTimeout();
 
     QByteArray m_sent;
     QTimer m_timer;
+    // A read-back differed and the confirming read is awaited.
+    bool m_confirming = false;
 };

@@ -66,13 +66,14 @@ Window {
         logImage.visible = !show
     }
 
-    // Reads the settings and the version out of the controller twice, 100 ms apart, so the
-    // help dialog shows the controller's serial number and firmware version.
+    // Asks the controller for its settings and version twice, 100 ms apart, so the help
+    // dialog shows its serial number and firmware version. The settings that come back are
+    // not loaded: the image keeps the user's unsent edits.
     function showAbout() {
-        MainLogic.getData()
+        MainLogic.probeConfiguration()
         aboutTimer.start()
         MainLogic.getVerData()
-        MainLogic.getData()
+        MainLogic.probeConfiguration()
     }
 
     // The top-level parts carry the design geometry themselves: the window's content item
@@ -162,9 +163,9 @@ Window {
         interval: 100
         repeat: false
         onTriggered: {
-            MainLogic.getData()
+            MainLogic.probeConfiguration()
             MainLogic.getVerData()
-            MainLogic.getData()
+            MainLogic.probeConfiguration()
             if (helpDialog)
                 helpDialog.show()
         }

@@ -14,6 +14,7 @@ constexpr int shortReplyLength = 100;
 constexpr quint8 unknownReplyCommand = 0x7A;
 constexpr int longReplyFactor = 10;
 constexpr int garbageLength = 600;
+constexpr int unfinishedPrefixLength = 300;
 
 constexpr int headerLength = 7;
 constexpr int settingsLength = 1000;
@@ -30,6 +31,8 @@ const QList<QPair<SimController::Fault, QString>>& faultTable()
         {Fault::HalfReply, QStringLiteral("half-reply")},
         {Fault::LongReply, QStringLiteral("long-reply")},
         {Fault::GarbageReply, QStringLiteral("garbage-reply")},
+        {Fault::PrefixedReply, QStringLiteral("prefixed-reply")},
+        {Fault::LateReply, QStringLiteral("late-reply")},
         {Fault::RejectedErase, QStringLiteral("rejected-erase")},
         {Fault::HidSilence, QStringLiteral("hid-silence")},
         {Fault::SlowHid, QStringLiteral("slow-hid")},
@@ -82,12 +85,20 @@ SimController::Reaction SimController::handleMessage(const QByteArray& message)
         reaction.note = QStringLiteral("answered a request with garbage (fault garbage-reply)");
         return reaction;
     }
-    if (command == ConfigurationRequest) {
+    if (command == ConfigurationRequest && m_fault == Fault::PrefixedReply) {
+        reaction.replies << unfinishedPrefix() << configurationReply();
+        reaction.note = QStringLiteral("answered the configuration request after an unfinished "
+                                       "message (fault prefixed-reply)");
+    } else if (command == ConfigurationRequest) {
         reaction.replies << configurationReply();
         reaction.note = QStringLiteral("answered the configuration request");
     } else {
         reaction.replies << versionReply() << withReplyFault(serialMessage(m_serial));
         reaction.note = QStringLiteral("answered the version request");
+    }
+    if (m_fault == Fault::LateReply) {
+        reaction.delayMs = lateReplyMs;
+        reaction.note += QStringLiteral(", %1 ms late (fault late-reply)").arg(lateReplyMs);
     }
     return reaction;
 }
@@ -164,6 +175,11 @@ QByteArray SimController::garbage()
         return made;
     }();
     return bytes;
+}
+
+QByteArray SimController::unfinishedPrefix()
+{
+    return messageHeader(ConfigurationRequest) + QByteArray(unfinishedPrefixLength, '\x11');
 }
 
 bool SimController::isSerialText(const QByteArray& serial)

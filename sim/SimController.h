@@ -17,12 +17,15 @@ class SimController
 public:
     static constexpr int imageSize = SysExMessages::kImageSize;
     static constexpr int serialMaxBytes = SysExMessages::kSerialMaxBytes;
+    static constexpr int lateReplyMs = 150;
 
     /// Misbehaviour on request. CorruptStore stores each configuration write with the note of
     /// bank A's pad 1 one higher than written. HalfReply cuts the configuration reply after
     /// half the image, LongReply sends ten times the image's length, and GarbageReply answers
-    /// every request with bytes that are no reply at all. The last four act only in update
-    /// mode.
+    /// every request with bytes that are no reply at all. PrefixedReply sends an unfinished
+    /// message (F0 02 00 00 00 20 6F and 300 bytes of 11, no F7) just before the configuration
+    /// reply, which a MIDI input joins to the reply. LateReply sends every answer 150 ms after
+    /// the request, as it was then. The last four act only in update mode.
     enum class Fault
     {
         None,
@@ -33,6 +36,8 @@ public:
         HalfReply,
         LongReply,
         GarbageReply,
+        PrefixedReply,
+        LateReply,
         RejectedErase,
         HidSilence,
         SlowHid,
@@ -50,6 +55,8 @@ public:
     struct Reaction
     {
         QList<QByteArray> replies;
+        /// How long after the request the replies leave.
+        int delayMs = 0;
         bool configurationTaken = false;
         bool updateModeRequested = false;
         /// One line for the simulator's diagnostics.
@@ -90,6 +97,7 @@ public:
 private:
     static bool hasSignature(const QByteArray& message);
     static QByteArray garbage();
+    static QByteArray unfinishedPrefix();
     static QByteArray longReply(const QByteArray& reply);
     QByteArray withReplyFault(QByteArray reply) const;
     Reaction takeConfiguration(const QByteArray& message);

@@ -58,14 +58,25 @@ void Simulator::onSysex(const QByteArray& message)
 {
     const SimController::Reaction reaction = m_controller.handleMessage(message);
     qInfo().noquote() << "quintrel-sim:" << reaction.note;
-    for (const QByteArray& reply : reaction.replies) {
-        if (!m_midi.send(reply))
-            qWarning() << "quintrel-sim: could not queue a reply of" << reply.size() << "bytes";
-    }
+    if (reaction.delayMs > 0)
+        // Timers of one interval fire in the order they were started: the answers stay in
+        // the order of the requests.
+        QTimer::singleShot(reaction.delayMs, this,
+                           [this, replies = reaction.replies] { sendReplies(replies); });
+    else
+        sendReplies(reaction.replies);
     if (reaction.configurationTaken)
         emit announced(QStringLiteral("received config"));
     if (reaction.updateModeRequested)
         enterUpdateMode();
+}
+
+void Simulator::sendReplies(const QList<QByteArray>& replies)
+{
+    for (const QByteArray& reply : replies) {
+        if (!m_midi.send(reply))
+            qWarning() << "quintrel-sim: could not queue a reply of" << reply.size() << "bytes";
+    }
 }
 
 void Simulator::enterUpdateMode()

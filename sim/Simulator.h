@@ -35,6 +35,7 @@ signals:
 
 private:
     void onSysex(const QByteArray& message);
+    void sendReplies(const QList<QByteArray>& replies);
     void enterUpdateMode();
     void leaveUpdateMode();
     QString plug();

@@ -73,6 +73,9 @@ Dialog {
         target: MainLogic
         ignoreUnknownSignals: true
         function onS_snNum(snStr) { sn.text = "sn:" + snStr }
+        function onFirmwareVersionChanged() {
+            firmwareVer.text = dialog.firmwareText(DataMgt.getVerInfo())
+        }
         function onScreenChanged() { dialog.applyScalingRate() }
     }
 

@@ -78,10 +78,9 @@ private slots:
     void quickReplugIsNoticed();
     void anotherMidiProgramChangesNothing();
     void cliGetBesideTheEditorKeepsItsEdits();
-    void silentControllerStillReportsTheWrite();
+    void silentControllerFailsTheRead();
     void brokenReplyChangesNothing_data();
     void brokenReplyChangesNothing();
-    void tenTimesTooLongReplyGivesTheImageOnce();
 
 private:
     void startEditor();
@@ -311,7 +310,7 @@ void tst_MidiExchange::cliGetBesideTheEditorKeepsItsEdits()
     QVERIFY(log.lines(QtInfoMsg).contains(ignored));
 }
 
-void tst_MidiExchange::silentControllerStillReportsTheWrite()
+void tst_MidiExchange::silentControllerFailsTheRead()
 {
     QCOMPARE(m_sim.command("fault no-reply"), QString("ok"));
     QSignalSpy updates(m_window->dataManagement(), &DataManagement::s_updateDate);
@@ -319,10 +318,13 @@ void tst_MidiExchange::silentControllerStillReportsTheWrite()
 
     m_window->getData();
 
-    QCOMPARE(hints.count(), 1);
-    QCOMPARE(hints.at(0), (QList<QVariant>{false, true}));
+    // A written request says nothing yet; the reply has two seconds to come.
+    QCOMPARE(hints.count(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(hints.count(), 1, kReplyTimeoutMs);
+    QCOMPARE(hints.at(0), (QList<QVariant>{false, false}));
     waitUntilAnswersAreThrough();
     QCOMPARE(updates.count(), 0);
+    QCOMPARE(hints.count(), 1);
 }
 
 void tst_MidiExchange::brokenReplyChangesNothing_data()
@@ -332,37 +334,27 @@ void tst_MidiExchange::brokenReplyChangesNothing_data()
     QTest::newRow("unknown command") << "unknown-reply";
     QTest::newRow("half a reply") << "half-reply";
     QTest::newRow("garbage, no SysEx at all") << "garbage-reply";
+    QTest::newRow("ten times the image") << "long-reply";
+    // RtMidi joins the unfinished message and the reply into one.
+    QTest::newRow("an unfinished message before the reply") << "prefixed-reply";
 }
 
 void tst_MidiExchange::brokenReplyChangesNothing()
 {
     QFETCH(QString, fault);
     QCOMPARE(m_sim.command("fault " + fault), QString("ok"));
+    m_window->dataManagement()->loadPresetData(editedPreset(3));
     const QByteArray imageBefore = m_window->dataManagement()->imageData();
     QSignalSpy updates(m_window->dataManagement(), &DataManagement::s_updateDate);
+    QSignalSpy hints(m_window.get(), &MainWindow::showHint);
 
     m_window->getData();
+    QTRY_COMPARE_WITH_TIMEOUT(hints.count(), 1, kReplyTimeoutMs);
     waitUntilAnswersAreThrough();
 
+    QCOMPARE(hints.at(0), (QList<QVariant>{false, false}));
     QCOMPARE(updates.count(), 0);
     QCOMPARE(m_window->dataManagement()->imageData(), imageBefore);
-}
-
-// The image takes what it holds from the start of the reply; the rest changes nothing.
-void tst_MidiExchange::tenTimesTooLongReplyGivesTheImageOnce()
-{
-    QCOMPARE(m_sim.command("fault long-reply"), QString("ok"));
-    QSignalSpy updates(m_window->dataManagement(), &DataManagement::s_updateDate);
-    m_window->dataManagement()->loadPresetData(editedPreset(3));
-    updates.clear();
-
-    m_window->getData();
-    waitUntilAnswersAreThrough();
-
-    QCOMPARE(updates.count(), 1);
-    const QByteArray image = m_window->dataManagement()->imageData();
-    QCOMPARE(image.mid(7, 1000), m_sim.dumpImage().mid(7, 1000));
-    QCOMPARE(image.at(1007), '\0');
 }
 
 QTEST_MAIN(tst_MidiExchange)

@@ -3,14 +3,16 @@
 // messages that come back while the session waits, of any kind, cut short or changed, in any
 // order. A read waits either not at all (0 or 1 ms) or until its answer: after the chosen
 // messages the controller's own answer always follows, so no wait ends at its time-out and an
-// input takes microseconds. A configuration read succeeds only with a whole 1008-byte reply
-// (byte 1 = 02) that came after its request, the first such message, and returns exactly it;
+// input takes microseconds. A configuration read succeeds only with a valid configuration reply
+// (SysExMessages::configurationReply) that came after its request, the first configuration
+// reply to reach it, and returns exactly it;
 // the firmware version and the serial number come only from the first version reply after the
 // request and the first serial-number reply after that; the serial number is 7-bit text of at
 // most 13 characters; nothing written has a status byte inside.
 
 #include "FuzzSupport.h"
 #include "midi/ControllerSession.h"
+#include "midi/MidiInPort.h"
 #include "midi/SysExMessages.h"
 #include "support/FakeMidiBackend.h"
 
@@ -117,11 +119,13 @@ char commandOf(const QByteArray& message)
     return message.size() > 1 ? message.at(1) : '\0';
 }
 
-// The first of `messages` from `from` on that carries `command`; messages.size() when none.
+// The first of `messages` from `from` on that carries `command` and reaches the session (the
+// MIDI input drops a message longer than the controller sends); messages.size() when none.
 size_t firstOfCommand(const std::vector<QByteArray>& messages, char command, size_t from = 0)
 {
     for (size_t i = from; i < messages.size(); ++i) {
-        if (commandOf(messages[i]) == command)
+        if (commandOf(messages[i]) == command &&
+            size_t(messages[i].size()) <= MidiInPort::kLongestMessage)
             return i;
     }
     return messages.size();
@@ -137,10 +141,10 @@ void checkConfiguration(bool read, const QByteArray& image, const std::vector<QB
                         bool waited)
 {
     const size_t answer = firstOfCommand(after, SysExMessages::ConfigurationRequest);
-    const bool whole =
-        waited && answer < after.size() && after[answer].size() == SysExMessages::kImageSize;
+    const bool whole = waited && answer < after.size() &&
+                       SysExMessages::parseConfigurationReply(after[answer]).isValid();
     Fuzz::check(read == whole, "a configuration read succeeds exactly when the first "
-                               "configuration reply after its request holds 1008 bytes");
+                               "configuration reply after its request is a valid one");
     if (read)
         Fuzz::check(image == after[answer], "a configuration read returns that reply");
 }

@@ -2,7 +2,8 @@
 // message carried through the receive queue (whose ring position the input also chooses, so
 // messages wrap anywhere) and handed to DeviceExchange::parseMidiData. A configuration or
 // version reply changes nothing unless this editor asked for it; a configuration reply that
-// is cut short never replaces the image; the serial number shown never holds more than a
+// is not exactly one valid image (cut short, too long, with a status byte inside) never
+// replaces the image; the serial number shown never holds more than a
 // serial number does; and nothing the editor writes afterwards has a status byte inside.
 
 #include "FuzzSupport.h"
@@ -112,12 +113,12 @@ void checkReply(DeviceExchange& exchange, DataManagement& model, Expected& expec
         command == SysExMessages::ConfigurationRequest && expected.configurationRequests > 0;
     if (configurationTaken)
         --expected.configurationRequests;
-    if (configurationTaken && message.size() >= SysExMessages::kImageSize) {
+    if (configurationTaken && SysExMessages::parseConfigurationReply(message).isValid()) {
         Fuzz::check(becameImage(model.imageData(), message),
-                    "an asked-for whole configuration reply becomes the image");
+                    "an asked-for valid configuration reply becomes the image");
     } else {
         Fuzz::check(model.imageData() == imageBefore,
-                    "an unasked, short or other reply leaves the image untouched");
+                    "an unasked, damaged or other reply leaves the image untouched");
     }
     const bool versionTaken =
         command == SysExMessages::VersionRequest && expected.versionRequests > 0;

@@ -1,7 +1,8 @@
 // The simulator's side of the MIDI exchange: bytes cut into events anywhere, joined by the
 // SysEx assembler and handed to the simulated controller with a fault and a serial number
 // the input chooses. Every message the assembler completes is one whole SysEx without a
-// status byte inside; every reply is too; and the stored image changes only by a
+// status byte inside; every reply is too (but the unfinished message that one fault sends
+// before its reply); and the stored image changes only by a
 // configuration write that the controller took.
 
 #include "FuzzSupport.h"
@@ -21,10 +22,16 @@ void checkReaction(SimController& controller, const QByteArray& message)
 {
     const QByteArray before = controller.image();
     const SimController::Reaction reaction = controller.handleMessage(message);
-    for (const QByteArray& reply : reaction.replies) {
+    for (size_t i = 0; i < size_t(reaction.replies.size()); ++i) {
+        const QByteArray& reply = reaction.replies.at(int(i));
         // Garbage is what that fault sends, but never the start of a SysEx.
         if (controller.fault() == SimController::Fault::GarbageReply)
             Fuzz::check(!reply.contains(char(0xF0)), "garbage never starts a SysEx");
+        // That fault's first message is left unfinished, and only that one.
+        else if (controller.fault() == SimController::Fault::PrefixedReply && i == 0 &&
+                 !reply.endsWith(char(0xF7)))
+            Fuzz::check(isWholeSysex(reply + char(0xF7)),
+                        "the unfinished message is a SysEx without its end byte");
         else
             Fuzz::check(isWholeSysex(reply),
                         "every reply is one SysEx without a status byte inside");

@@ -21,6 +21,7 @@ Item {
         function saveAs() { calls.push("saveAs") }
         function sendData() { calls.push("sendData") }
         function getData() { calls.push("getData") }
+        function probeConfiguration() { calls.push("probeConfiguration") }
         function getVerData() { calls.push("getVerData") }
         function openLink(name) { calls.push("openLink " + name) }
         function updateProgra(x, y) { calls.push("updateProgra " + x + "," + y) }
@@ -359,11 +360,12 @@ Item {
             var helpDialog = findChild(window, "helpDialog")
             verify(helpDialog !== null)
             findAction(window, "actionAbout").trigger()
-            compare(logicSpy.calls, ["getData", "getVerData", "getData"])
+            // Asked without loading: the image keeps unsent edits.
+            compare(logicSpy.calls, ["probeConfiguration", "getVerData", "probeConfiguration"])
             compare(helpDialog.visible, false)
             tryCompare(helpDialog, "opened", true, 1000)
-            compare(logicSpy.calls, ["getData", "getVerData", "getData",
-                                     "getData", "getVerData", "getData"])
+            compare(logicSpy.calls, ["probeConfiguration", "getVerData", "probeConfiguration",
+                                     "probeConfiguration", "getVerData", "probeConfiguration"])
             tranSpy.currentLanguage = "简体中文"
             compare(helpDialog.helpStae.state, "chineseHelp")
             tranSpy.currentLanguage = "English"

@@ -43,7 +43,8 @@ private slots:
     void takesTheAnswerToItsOwnRequest();
     void answersOfAnotherKindAreIgnored();
     void silentControllerTimesOut();
-    void shortConfigurationReplyIsAFault();
+    void damagedConfigurationReplyIsRefused_data();
+    void damagedConfigurationReplyIsRefused();
     void identityIsVersionAndSerial();
     void identityWithoutSerial();
     void writeIsTheStampedImage();
@@ -136,15 +137,42 @@ void tst_ControllerSession::silentControllerTimesOut()
     QCOMPARE(image, QByteArray("untouched"));
 }
 
-void tst_ControllerSession::shortConfigurationReplyIsAFault()
+void tst_ControllerSession::damagedConfigurationReplyIsRefused_data()
 {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("error");
+
+    const QByteArray unfinished = QByteArray::fromHex("f002000000206f") + QByteArray(300, 0x11);
+    QByteArray joinedStart = (unfinished + configurationReply(0x44)).left(1008);
+    joinedStart[1007] = char(0xF7);
+    QTest::newRow("cut short") << configurationReply(0x44).left(100) + char(0xF7)
+                               << "the controller's configuration reply holds 101 bytes, not "
+                                  "1008";
+    QTest::newRow("a status byte inside")
+        << joinedStart
+        << "the controller's configuration reply holds the status byte f0 at offset 307";
+    QTest::newRow("no end byte") << configurationReply(0x44).left(1007) + char(0x44)
+                                 << "the controller's configuration reply does not end with F7 "
+                                    "at offset 1007";
+    // Longer than any controller message: the input drops it, and no answer came.
+    QTest::newRow("an unfinished message joined before it")
+        << unfinished + configurationReply(0x44)
+        << "the controller did not send its configuration within 300 ms";
+}
+
+// A read-back after `send` and a saved `get` alike: a damaged reply is no configuration.
+void tst_ControllerSession::damagedConfigurationReplyIsRefused()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, error);
     ControllerSession session(m_backend);
-    QString error;
-    QVERIFY(session.open(onlyController(), &error));
-    deliverWhileWaiting({configurationReply(0x44).left(100) + char(0xF7)});
-    QByteArray image;
-    QVERIFY(!session.readConfiguration(TimeoutMs, &image, &error));
-    QCOMPARE(error, QString("the controller's configuration reply holds 101 bytes, not 1008"));
+    QString reported;
+    QVERIFY(session.open(onlyController(), &reported));
+    deliverWhileWaiting({reply});
+    QByteArray image = "untouched";
+    QVERIFY(!session.readConfiguration(300, &image, &reported));
+    QCOMPARE(reported, error);
+    QCOMPARE(image, QByteArray("untouched"));
 }
 
 void tst_ControllerSession::identityIsVersionAndSerial()

@@ -94,6 +94,7 @@ private slots:
     void eachRequestTakesOneReply();
     void replyBackBeforeTheWriteReturnsIsTaken();
     void removalForgetsPendingRequests();
+    void removalFailsTheRead();
 
     void requests_data();
     void requests();
@@ -107,6 +108,13 @@ private slots:
     void verifiedWriteComparesTheReadBackWithoutLoadingIt();
     void readAskedBeforeAWriteTakesTheFirstReply();
     void secondWriteSupersedesTheFirstReadBack();
+    void anotherProgramsAnswerTakenForTheReadBackIsReadAgain();
+    void damagedReadBackIsNoValidAnswer_data();
+    void damagedReadBackIsNoValidAnswer();
+    void getHintWaitsForTheReply_data();
+    void getHintWaitsForTheReply();
+    void aboutRequestsLoadNothing();
+    void versionReplyIsPublished();
 
     void arrival();
     void arrivalWithTwoControllersListed();
@@ -188,29 +196,50 @@ void tst_DeviceExchange::configurationReply_data()
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<bool>("taken");
 
-    QTest::newRow("whole reply") << deviceReply(kImageSize, 0x11, 0x22) << true;
-    QTest::newRow("longer than the image") << deviceReply(1500) << true;
-    QTest::newRow("start and command only") << bytes({0xF0, 0x02}) << false;
-    QTest::newRow("cut short") << deviceReply(101) << false;
-    QTest::newRow("one byte missing") << deviceReply(kImageSize - 1) << false;
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("whole reply") << deviceReply(kImageSize, 0x11, 0x22) << true << "";
+    QTest::newRow("longer than the image")
+        << deviceReply(1500) << false << "holds 1500 bytes, not 1008";
+    QTest::newRow("start and command only")
+        << bytes({0xF0, 0x02}) << false << "holds 2 bytes, not 1008";
+    QTest::newRow("cut short") << deviceReply(101) << false << "holds 101 bytes, not 1008";
+    QTest::newRow("one byte missing")
+        << deviceReply(kImageSize - 1) << false << "holds 1007 bytes, not 1008";
+    // As RtMidi joins an unfinished message to the reply after it.
+    const QByteArray unfinished = bytes({0xF0, 0x02, 0, 0, 0, 0x20, 0x6F}) + QByteArray(300, 0x11);
+    QTest::newRow("an unfinished message joined before it")
+        << unfinished + deviceReply(kImageSize) << false << "holds 1315 bytes, not 1008";
+    QTest::newRow("a status byte inside") << deviceReply(kImageSize).replace(307, 1, "\xF0")
+                                          << false << "holds the status byte f0 at offset 307";
+    QTest::newRow("no end byte") << deviceReply(kImageSize).replace(1007, 1, "\x11") << false
+                                 << "does not end with F7 at offset 1007";
 }
 
 void tst_DeviceExchange::configurationReply()
 {
     QFETCH(QByteArray, message);
     QFETCH(bool, taken);
-    plugController();
+    QFETCH(QString, refusal);
+    plugControllerAnswered();
     m_exchange->getData();
     const QByteArray imageBefore = m_data->imageData();
     QSignalSpy updates(m_data, &DataManagement::s_updateDate);
+    QSignalSpy hints(m_exchange, &DeviceExchange::showHint);
+    MessageCapture capture;
 
     m_exchange->parseMidiData(message, arrivedNow());
 
-    // The reply's first 1007 bytes, never more; the image's last byte zero.
+    // The reply's first 1007 bytes; the image's last byte zero.
     QByteArray expected = message.left(kImageSize - 1);
     expected.append('\0');
     QCOMPARE(m_data->imageData(), taken ? expected : imageBefore);
     QCOMPARE(updates.count(), taken ? 1 : 0);
+    QCOMPARE(hints.count(), 1);
+    QCOMPARE(hints.at(0), (QList<QVariant>{false, taken}));
+    const QStringList warnings =
+        taken ? QStringList() : QStringList{"configuration reply refused: it " + refusal};
+    QCOMPARE(capture.lines(QtWarningMsg), warnings);
 }
 
 void tst_DeviceExchange::versionReply_data()
@@ -445,14 +474,32 @@ void tst_DeviceExchange::removalForgetsPendingRequests()
     QCOMPARE(m_data->getVerInfo(), (QVariantList{9, 9, 9}));
 }
 
+void tst_DeviceExchange::removalFailsTheRead()
+{
+    plugControllerAnswered();
+    m_exchange->getData();
+    QSignalSpy hints(m_exchange, &DeviceExchange::showHint);
+
+    m_exchange->onDevArrivalOrRemove(kController, false);
+
+    QCOMPARE(hints.count(), 1);
+    QCOMPARE(hints.at(0), (QList<QVariant>{false, false}));
+    // Nothing more when the request would have expired.
+    QTest::qWait(int(PendingRequests::kExpiryNs / kMs) + 300);
+    QCOMPARE(hints.count(), 1);
+}
+
 void tst_DeviceExchange::requests_data()
 {
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QByteArray>("written");
     QTest::addColumn<int>("hints");
 
+    // Its hint waits for the reply.
     QTest::newRow("configuration request")
-        << "getData" << bytes({0xF0, 0x02, 0x00, 0x00, 0x00, 0x20, 0x6F, 0xF7}) << 1;
+        << "getData" << bytes({0xF0, 0x02, 0x00, 0x00, 0x00, 0x20, 0x6F, 0xF7}) << 0;
+    QTest::newRow("configuration request of Help › About")
+        << "probeConfiguration" << bytes({0xF0, 0x02, 0x00, 0x00, 0x00, 0x20, 0x6F, 0xF7}) << 0;
     QTest::newRow("version request")
         << "getVerData" << bytes({0xF0, 0x04, 0x00, 0x00, 0x00, 0x20, 0x6F, 0xF7}) << 0;
     QTest::newRow("update-mode request")
@@ -469,6 +516,8 @@ void tst_DeviceExchange::requests()
 
     if (operation == "getData")
         m_exchange->getData();
+    else if (operation == "probeConfiguration")
+        m_exchange->probeConfiguration();
     else if (operation == "getVerData")
         m_exchange->getVerData();
     else
@@ -476,8 +525,6 @@ void tst_DeviceExchange::requests()
 
     QCOMPARE(m_backend.sentMessages(), QList<QByteArray>{written});
     QCOMPARE(hintSpy.count(), hints);
-    if (hints)
-        QCOMPARE(hintSpy.at(0), (QList<QVariant>{false, true}));
 }
 
 void tst_DeviceExchange::configurationWriteAfterDeviceReply_data()
@@ -608,6 +655,8 @@ void tst_DeviceExchange::occupiedPortsWarnAndFail()
     // Once the other program lets go, the next exchange opens the ports.
     m_backend.setOpenFails(false);
     m_exchange->getData();
+    m_exchange->parseMidiData(deviceReply(kImageSize), arrivedNow());
+    QCOMPARE(hintSpy.count(), 3);
     QCOMPARE(hintSpy.at(2), (QList<QVariant>{false, true}));
     QCOMPARE(m_warnings, 2);
 }
@@ -627,6 +676,8 @@ void tst_DeviceExchange::arrival()
     QVERIFY(m_exchange->isOutputOpen());
     QCOMPARE(m_backend.sentMessages(),
              QList<QByteArray>{bytes({0xF0, 0x02, 0, 0, 0, 0x20, 0x6F, 0xF7})});
+    QCOMPARE(hintSpy.count(), 0);
+    m_exchange->parseMidiData(deviceReply(kImageSize), arrivedNow());
     QCOMPARE(hintSpy.count(), 1);
     QCOMPARE(hintSpy.at(0), (QList<QVariant>{false, true}));
     QCOMPARE(stateSpy.count(), 1);
@@ -745,7 +796,8 @@ void tst_DeviceExchange::anotherDeviceComingAndGoingChangesNothing()
 
 void tst_DeviceExchange::quickReplugReconnects()
 {
-    plugController();
+    plugControllerAnswered();
+    m_backend.clearSentMessages();
     const std::unique_ptr<DetectionDevice> detection = watchPorts();
     const int inputOpens = m_backend.inputOpenCount();
     const int outputOpens = m_backend.outputOpenCount();
@@ -765,6 +817,8 @@ void tst_DeviceExchange::quickReplugReconnects()
     QCOMPARE(m_backend.openInputs(), 1);
     QCOMPARE(m_backend.openOutputs(), 1);
     QCOMPARE(m_backend.sentMessages(), QList<QByteArray>{kConfigurationRequest});
+    QCOMPARE(hintSpy.count(), 0);
+    m_exchange->parseMidiData(deviceReply(kImageSize), arrivedNow());
     QCOMPARE(hintSpy.count(), 1);
     QCOMPARE(hintSpy.at(0), (QList<QVariant>{false, true}));
 }
@@ -812,6 +866,11 @@ void tst_DeviceExchange::verifiedWriteComparesTheReadBackWithoutLoadingIt()
     held[ConfigImageLayout::padRecord(20) + ConfigImageLayout::DataByte] = 62;
     held[kImageSize - 1] = char(0xF7);
     m_exchange->parseMidiData(held, arrivedNow());
+    // Read once more before anything is reported.
+    QCOMPARE(hints.count(), 0);
+    QCOMPARE(m_backend.sentMessages().size(), 3);
+    QCOMPARE(m_backend.sentMessages().last(), kConfigurationRequest);
+    m_exchange->parseMidiData(held, arrivedNow());
     QCOMPARE(hints.count(), 1);
     QCOMPARE(hints.at(0), (QList<QVariant>{true, false}));
     QCOMPARE(mismatches.count(), 1);
@@ -851,8 +910,9 @@ void tst_DeviceExchange::readAskedBeforeAWriteTakesTheFirstReply()
     QCOMPARE(m_data->getPadInfo(20).value("padData").toInt(), 40);
     m_exchange->parseMidiData(held, arrivedNow());
     QCOMPARE(mismatches.count(), 0);
-    QCOMPARE(hints.count(), 1);
-    QCOMPARE(hints.at(0), (QList<QVariant>{true, true}));
+    QCOMPARE(hints.count(), 2);
+    QCOMPARE(hints.at(0), (QList<QVariant>{false, true}));
+    QCOMPARE(hints.at(1), (QList<QVariant>{true, true}));
 }
 
 // Two writes in a row before any read-back: the first read-back shows the first image and is
@@ -878,6 +938,139 @@ void tst_DeviceExchange::secondWriteSupersedesTheFirstReadBack()
     QCOMPARE(mismatches.count(), 0);
     QCOMPARE(hints.count(), 1);
     QCOMPARE(hints.at(0), (QList<QVariant>{true, true}));
+}
+
+// quintrel-cli sent 18 just before the editor sent 17, and the controller answers late: the
+// CLI's read-back comes in after the editor's request was written, and is taken for the
+// editor's. Read once more, the controller shows what the editor wrote.
+void tst_DeviceExchange::anotherProgramsAnswerTakenForTheReadBackIsReadAgain()
+{
+    plugControllerAnswered();
+    m_exchange->setVerifyWrites(true);
+    QSignalSpy hints(m_exchange, &DeviceExchange::showHint);
+    QSignalSpy mismatches(m_exchange, &DeviceExchange::writeMismatch);
+    QSignalSpy updates(m_data, &DataManagement::s_updateDate);
+    m_data->setPadInfo(20, "padData", 17);
+    QByteArray sent = m_data->imageData();
+    sent[1] = char(0x02);
+    sent[kImageSize - 1] = char(0xF7);
+    QByteArray clisImage = sent;
+    clisImage[ConfigImageLayout::padRecord(20) + ConfigImageLayout::DataByte] = 18;
+    m_exchange->sendData();
+
+    m_exchange->parseMidiData(clisImage, arrivedNow());
+    m_exchange->parseMidiData(sent, arrivedNow());
+
+    QCOMPARE(mismatches.count(), 0);
+    QCOMPARE(hints.count(), 1);
+    QCOMPARE(hints.at(0), (QList<QVariant>{true, true}));
+    // The answer to the second request is nobody's now, and loaded nowhere.
+    MessageCapture capture;
+    m_exchange->parseMidiData(sent, arrivedNow());
+    QCOMPARE(capture.lines(QtInfoMsg),
+             QStringList{"configuration reply ignored: not asked for by this editor"});
+    QCOMPARE(updates.count(), 0);
+    QCOMPARE(m_data->getPadInfo(20).value("padData").toInt(), 17);
+}
+
+void tst_DeviceExchange::damagedReadBackIsNoValidAnswer_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("cut short") << deviceReply(101);
+    QTest::newRow("an unfinished message joined before it")
+        << bytes({0xF0, 0x02, 0, 0, 0, 0x20, 0x6F}) + QByteArray(300, 0x11) +
+               deviceReply(kImageSize);
+}
+
+// Compared, a damaged reply would list every setting it lacks as "controller holds 0".
+void tst_DeviceExchange::damagedReadBackIsNoValidAnswer()
+{
+    QFETCH(QByteArray, reply);
+    plugControllerAnswered();
+    m_exchange->setVerifyWrites(true);
+    QSignalSpy hints(m_exchange, &DeviceExchange::showHint);
+    QSignalSpy mismatches(m_exchange, &DeviceExchange::writeMismatch);
+    m_exchange->sendData();
+    MessageCapture capture;
+
+    m_exchange->parseMidiData(reply, arrivedNow());
+
+    QCOMPARE(mismatches.count(), 0);
+    QCOMPARE(hints.count(), 1);
+    QCOMPARE(hints.at(0), (QList<QVariant>{true, false}));
+    const QString reason = SysExMessages::parseConfigurationReply(reply).refusal;
+    QCOMPARE(
+        capture.lines(QtWarningMsg),
+        QStringList{"configuration write not verified: no valid answer, the read-back " + reason});
+}
+
+void tst_DeviceExchange::getHintWaitsForTheReply_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::newRow("Get from hardware") << "getData";
+    QTest::newRow("the controller's arrival") << "arrival";
+}
+
+void tst_DeviceExchange::getHintWaitsForTheReply()
+{
+    QFETCH(QString, start);
+    QSignalSpy hints(m_exchange, &DeviceExchange::showHint);
+    QSignalSpy updates(m_data, &DataManagement::s_updateDate);
+    if (start == "arrival") {
+        m_exchange->onDevArrivalOrRemove(kController, true);
+    } else {
+        plugControllerAnswered();
+        hints.clear();
+        updates.clear();
+        m_exchange->getData();
+    }
+    QCOMPARE(hints.count(), 0);
+
+    QVERIFY(hints.wait(int(PendingRequests::kExpiryNs / kMs) + 2000));
+    QCOMPARE(hints.count(), 1);
+    QCOMPARE(hints.at(0), (QList<QVariant>{false, false}));
+    QCOMPARE(updates.count(), 0);
+    // Once, for the one request.
+    QTest::qWait(200);
+    QCOMPARE(hints.count(), 1);
+}
+
+// Help › About asks for the configuration for what comes with it; the unsent edit of pad 14
+// stays, and a Get from hardware asked after it still loads its own reply.
+void tst_DeviceExchange::aboutRequestsLoadNothing()
+{
+    plugControllerAnswered();
+    m_data->setPadInfo(13, "padData", 99);
+    const QByteArray edited = m_data->imageData();
+    QSignalSpy updates(m_data, &DataManagement::s_updateDate);
+    QSignalSpy hints(m_exchange, &DeviceExchange::showHint);
+
+    m_exchange->probeConfiguration();
+    m_exchange->probeConfiguration();
+    m_exchange->getData();
+    m_exchange->parseMidiData(deviceReply(kImageSize, 0x11), arrivedNow());
+    m_exchange->parseMidiData(deviceReply(kImageSize, 0x22), arrivedNow());
+    QCOMPARE(m_data->imageData(), edited);
+    QCOMPARE(updates.count(), 0);
+    QCOMPARE(hints.count(), 0);
+
+    m_exchange->parseMidiData(deviceReply(kImageSize, 0x33), arrivedNow());
+    QCOMPARE(updates.count(), 1);
+    QCOMPARE(m_data->imageData().at(2), char(0x33));
+    QCOMPARE(hints.count(), 1);
+}
+
+// Help › About loads no configuration, so the version is told as soon as it is in.
+void tst_DeviceExchange::versionReplyIsPublished()
+{
+    plugControllerAnswered();
+    QSignalSpy versions(m_exchange, &DeviceExchange::versionTaken);
+    m_exchange->parseMidiData(kVersionReply, arrivedNow());
+    QCOMPARE(versions.count(), 0);
+    m_exchange->getVerData();
+    m_exchange->parseMidiData(kVersionReply, arrivedNow());
+    QCOMPARE(versions.count(), 1);
+    QCOMPARE(m_data->getVerInfo(), (QVariantList{1, 2, 3}));
 }
 
 QTEST_GUILESS_MAIN(tst_DeviceExchange)

@@ -44,6 +44,7 @@ private slots:
     void receiverGetsACopy();
     void noDeliveryAfterClose();
     void overflowDropsAndIsReported();
+    void tooLongDropsAndIsReported();
     void arrivalTimeIsTakenOffTheDriver();
 
 private:
@@ -187,6 +188,11 @@ void tst_MidiPort::onlySystemExclusiveReachesTheReceiver_data()
     QTest::newRow("clock") << bytes({0xF8}) << false;
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("system exclusive") << bytes({0xF0, 0x04, 0, 0, 0, 1, 2, 3, 0xF7}) << true;
+    QByteArray longest(int(MidiInPort::kLongestMessage), '\x11');
+    longest[0] = char(0xF0);
+    longest[longest.size() - 1] = char(0xF7);
+    QTest::newRow("the longest the controller sends") << longest << true;
+    QTest::newRow("one byte longer") << longest.left(longest.size() - 1) + "\x11\xF7" << false;
 }
 
 void tst_MidiPort::onlySystemExclusiveReachesTheReceiver()
@@ -274,6 +280,26 @@ void tst_MidiPort::overflowDropsAndIsReported()
     QTRY_COMPARE(messages.size(), fitting + 1);
     QCOMPARE(messages.last(), kSentinel);
     QCOMPARE(capture.lines(QtWarningMsg).size(), 1);
+}
+
+// An unfinished message joined to the next one, or no controller's at all.
+void tst_MidiPort::tooLongDropsAndIsReported()
+{
+    MidiInPort in(m_backend);
+    QList<QByteArray> messages;
+    QVERIFY(in.open(1, [&messages](const QByteArray& m) { messages << m; }));
+    QByteArray joined = bytes({0xF0, 0x02, 0, 0, 0, 0x20, 0x6F}) + QByteArray(300, 0x11) +
+                        bytes({0xF0, 0x02}) + QByteArray(1005, 0x22) + bytes({0xF7});
+    MessageCapture capture;
+
+    m_backend.deliver(joined);
+    m_backend.deliver(kSentinel);
+
+    QTRY_VERIFY(messages.contains(kSentinel));
+    QCOMPARE(messages, QList<QByteArray>{kSentinel});
+    QCOMPARE(capture.lines(QtWarningMsg),
+             QStringList{"MIDI input: dropped a system-exclusive message of 1315 bytes, longer "
+                         "than the 1008 bytes the controller sends at most"});
 }
 
 void tst_MidiPort::arrivalTimeIsTakenOffTheDriver()

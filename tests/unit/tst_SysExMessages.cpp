@@ -16,6 +16,12 @@ QByteArray wholeReply()
     return configurationReply(image);
 }
 
+// What a controller sent before its reply without ending it: a MIDI input joins the two.
+QByteArray unfinishedPrefix()
+{
+    return QByteArray::fromHex("f002000000206f") + QByteArray(300, '\x11');
+}
+
 QByteArray withByte(QByteArray message, int offset, int value)
 {
     message[offset] = char(value);
@@ -80,37 +86,49 @@ void tst_SysExMessages::built()
 
 void tst_SysExMessages::configurationReplyParsed_data()
 {
-    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QByteArray>("message");
+    // Empty: taken.
     QTest::addColumn<QString>("refusal");
+
     const QByteArray whole = wholeReply();
-    QTest::newRow("whole") << whole << QString();
-    QTest::newRow("the start byte is not looked at") << withByte(whole, 0, 0x00) << QString();
-    QTest::newRow("one byte short") << whole.left(kImageSize - 2) + char(0xF7)
-                                    << "the configuration reply holds 1007 bytes, not 1008";
-    QTest::newRow("one byte long") << whole.left(kImageSize - 1) + char(0x00) + char(0xF7)
-                                   << "the configuration reply holds 1009 bytes, not 1008";
-    QTest::newRow("empty") << QByteArray() << "the configuration reply holds 0 bytes, not 1008";
-    QTest::newRow("no end byte") << withByte(whole, kImageSize - 1, 0x00)
-                                 << "the configuration reply does not end with F7";
-    QTest::newRow("status byte in byte 1") << withByte(whole, 1, 0x82)
-                                           << "the configuration reply holds the status byte 82 "
-                                              "at offset 1";
-    QTest::newRow("end byte among the settings")
-        << withByte(whole, 500, 0xF7)
-        << "the configuration reply holds the status byte f7 at offset 500";
-    QTest::newRow("status byte in the last settings byte")
-        << withByte(whole, kImageSize - 2, 0x80)
-        << "the configuration reply holds the status byte 80 at offset 1006";
+    QTest::newRow("whole reply") << whole << "";
+    QTest::newRow("bytes 2 and 3 the image's own")
+        << withByte(withByte(whole, 2, 0x11), 3, 0x7F) << "";
+    QTest::newRow("cut short, with its end byte")
+        << whole.left(100) + char(0xF7) << "holds 101 bytes, not 1008";
+    QTest::newRow("one byte missing") << whole.left(kImageSize - 1) << "holds 1007 bytes, not 1008";
+    QTest::newRow("one byte more") << whole + char(0xF7) << "holds 1009 bytes, not 1008";
+    QTest::newRow("an unfinished message joined before it")
+        << unfinishedPrefix() + whole << "holds 1315 bytes, not 1008";
+    QTest::newRow("the joined message's first 1008 bytes, ended")
+        << withByte((unfinishedPrefix() + whole).left(kImageSize), kImageSize - 1, 0xF7)
+        << "holds the status byte f0 at offset 307";
+    QTest::newRow("no end byte") << withByte(whole, kImageSize - 1, 0x11)
+                                 << "does not end with F7 at offset 1007";
+    QTest::newRow("an end byte inside")
+        << withByte(whole, kImageSize - 2, 0xF7) << "holds the status byte f7 at offset 1006";
+    QTest::newRow("a note-on inside the settings")
+        << withByte(whole, 500, 0x90) << "holds the status byte 90 at offset 500";
+    QTest::newRow("the first status byte is named")
+        << withByte(withByte(whole, 900, 0xFF), 7, 0x80) << "holds the status byte 80 at offset 7";
+    QTest::newRow("byte 2 with its top bit")
+        << withByte(whole, 2, 0x80) << "holds the status byte 80 at offset 2";
+    QTest::newRow("a version reply's command")
+        << withByte(whole, 1, 0x04) << "does not begin F0 02";
+    QTest::newRow("no start byte") << withByte(whole, 0, 0x00) << "does not begin F0 02";
+    QTest::newRow("empty") << QByteArray() << "holds 0 bytes, not 1008";
 }
 
 void tst_SysExMessages::configurationReplyParsed()
 {
-    QFETCH(QByteArray, reply);
+    QFETCH(QByteArray, message);
     QFETCH(QString, refusal);
-    const ConfigurationReply parsed = parseConfigurationReply(reply);
-    QCOMPARE(parsed.refusal, refusal);
-    QCOMPARE(parsed.isValid(), refusal.isEmpty());
-    QCOMPARE(parsed.image, refusal.isEmpty() ? reply : QByteArray());
+
+    const SysExMessages::ConfigurationReply reply = parseConfigurationReply(message);
+
+    QCOMPARE(reply.refusal, refusal);
+    QCOMPARE(reply.isValid(), refusal.isEmpty());
+    QCOMPARE(reply.image, refusal.isEmpty() ? message : QByteArray());
 }
 
 void tst_SysExMessages::versionParsed_data()

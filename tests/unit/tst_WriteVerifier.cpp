@@ -17,6 +17,9 @@ private slots:
     void sameReadBackIsVerified();
     void pitchBendKnobTypesCountAsTheSame();
     void differencesAreNamedWithBothValues();
+    void differenceIsReadAgainBeforeItIsReported_data();
+    void differenceIsReadAgainBeforeItIsReported();
+    void invalidReadBackIsNoAnswer();
     void listingStopsAfterTwentyAndCountsTheRest_data();
     void listingStopsAfterTwentyAndCountsTheRest();
     void noReadBackIsReported();
@@ -71,12 +74,62 @@ void tst_WriteVerifier::differencesAreNamedWithBothValues()
     QSignalSpy mismatch(&verifier, &WriteVerifier::mismatch);
     verifier.expect(sent);
     verifier.takeReadBack(held);
+    verifier.takeReadBack(held);
     QCOMPARE(mismatch.count(), 1);
     const QStringList lines = mismatch.at(0).at(0).toStringList();
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(0), QStringLiteral("bank B / pad 5 / note: sent 60, controller holds 62"));
     QVERIFY2(lines.at(1).endsWith(QStringLiteral(": sent 1, controller holds 0")),
              qPrintable(lines.at(1)));
+}
+
+void tst_WriteVerifier::differenceIsReadAgainBeforeItIsReported_data()
+{
+    QTest::addColumn<bool>("secondReadDiffers");
+    QTest::newRow("another program's answer was taken first") << false;
+    QTest::newRow("the controller holds another value") << true;
+}
+
+// Another program's answer may be taken for the read-back: a difference is only reported when
+// the second read shows it too.
+void tst_WriteVerifier::differenceIsReadAgainBeforeItIsReported()
+{
+    QFETCH(bool, secondReadDiffers);
+    QByteArray held = m_sent;
+    held[Layout::padRecord(20) + Layout::DataByte] = 18;
+    WriteVerifier verifier;
+    QSignalSpy readAgain(&verifier, &WriteVerifier::readAgain);
+    QSignalSpy verified(&verifier, &WriteVerifier::verified);
+    QSignalSpy mismatch(&verifier, &WriteVerifier::mismatch);
+    verifier.expect(m_sent);
+
+    verifier.takeReadBack(held);
+    QCOMPARE(readAgain.count(), 1);
+    QCOMPARE(verified.count() + mismatch.count(), 0);
+    QVERIFY(verifier.isWaiting());
+
+    verifier.takeReadBack(secondReadDiffers ? held : m_sent);
+    QCOMPARE(readAgain.count(), 1);
+    QCOMPARE(mismatch.count(), secondReadDiffers ? 1 : 0);
+    QCOMPARE(verified.count(), secondReadDiffers ? 0 : 1);
+    QVERIFY(!verifier.isWaiting());
+
+    // The next write starts with a first read again.
+    verifier.expect(m_sent);
+    verifier.takeReadBack(held);
+    QCOMPARE(readAgain.count(), 2);
+}
+
+void tst_WriteVerifier::invalidReadBackIsNoAnswer()
+{
+    WriteVerifier verifier;
+    QSignalSpy noAnswer(&verifier, &WriteVerifier::noAnswer);
+    QSignalSpy mismatch(&verifier, &WriteVerifier::mismatch);
+    verifier.expect(m_sent);
+    verifier.refuseReadBack(QStringLiteral("holds 101 bytes, not 1008"));
+    QCOMPARE(noAnswer.count(), 1);
+    QCOMPARE(mismatch.count(), 0);
+    QVERIFY(!verifier.isWaiting());
 }
 
 void tst_WriteVerifier::listingStopsAfterTwentyAndCountsTheRest_data()
