@@ -179,7 +179,9 @@ QByteArray SimController::garbage()
 
 QByteArray SimController::unfinishedPrefix()
 {
-    return messageHeader(ConfigurationRequest) + QByteArray(unfinishedPrefixLength, '\x11');
+    // The configuration reply's own first bytes, F0 02 00 00 00 20 6F, and then no end.
+    return SysExMessages::request(SysExMessages::ConfigurationRequest).left(7) +
+           QByteArray(unfinishedPrefixLength, '\x11');
 }
 
 bool SimController::isSerialText(const QByteArray& serial)
