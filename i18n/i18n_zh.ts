@@ -47,10 +47,6 @@
         <translation>K</translation>
     </message>
     <message>
-        <source>PITCH BEND</source>
-        <translation>弯音</translation>
-    </message>
-    <message>
         <source>Knob %1</source>
         <translation>旋钮 %1</translation>
     </message>

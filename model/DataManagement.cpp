@@ -563,6 +563,28 @@ void DataManagement::setLum(int bank, float value)
     changed(fieldKey("luminance", bank, QString()));
 }
 
+// ---- Settings named by value-type keys ------------------------------------------------------
+
+const SettingNames::Setting* DataManagement::settingOf(const QString& valueType)
+{
+    // The first control of each kind stands for all of them.
+    if (const FieldKey* field = findKey(PadIntKeys, valueType))
+        return SettingNames::at(Layout::padRecord(0) + field->byte);
+    if (valueType == QLatin1String("padRGB"))
+        return SettingNames::at(Layout::padRecord(0) + Layout::PadRedByte);
+    if (const FieldKey* field = findKey(KnobKeys, valueType))
+        return SettingNames::at(Layout::knobRecord(0) + field->byte);
+    if (const FieldKey* field = findKey(FaderKeys, valueType))
+        return SettingNames::at(Layout::faderRecord(0) + field->byte);
+    if (const FieldKey* field = findKey(TransportKeys, valueType))
+        return SettingNames::at(Layout::transportRecord(0) + field->byte);
+    for (const SequencerKey& field : SequencerKeys) {
+        if (valueType == QLatin1String(field.setterKey))
+            return SettingNames::at(field.offset);
+    }
+    return nullptr;
+}
+
 // ---- Byte access ----------------------------------------------------------------------------
 
 int DataManagement::readSigned(int offset) const

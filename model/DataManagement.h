@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/SettingNames.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -60,6 +62,11 @@ public:
     /// interface of this class stays as it is.
     using ChangeObserver = std::function<void(const QString& fieldKey)>;
     void setChangeObserver(ChangeObserver observer) { m_changeObserver = std::move(observer); }
+
+    /// The setting a value-type key names, as the single-control setters take it ("padData",
+    /// "bqmLsbMax", "clipperAtData1", "wbData", "SeqTempo", "uniStreng"); its range is the same
+    /// for every control of a kind, so no index is needed. Null for a key no setter takes.
+    static const SettingNames::Setting* settingOf(const QString& valueType);
 
     /// Stores the controller's firmware version (major, minor, patch); at most three bytes
     /// are taken, missing ones become 0. Emits nothing.

@@ -1,7 +1,7 @@
 #pragma once
 
-/// The C++ item types the scene imports: "ColorP" 1.0 with `ColorPalette`, and "NoteData"
-/// 1.0 with `NoteDataModel`.
+/// The C++ types the scene imports: "ColorP" 1.0 with `ColorPalette`, "NoteData" 1.0 with
+/// `NoteDataModel`, and "Settings" 1.0 with the singleton `SettingRanges`.
 class SceneTypes
 {
 public:

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Settings 1.0
 import "."
 
 // Number field of up to three digits. When editing finishes the text is clamped to
@@ -6,8 +7,12 @@ import "."
 // values inside the range.
 Rectangle {
     id: root
-    property int minRange: 0
-    property int maxRange: 127
+    // The value-type key of the setting the field edits ("uniStreng", "wbData"): its range is
+    // the one the model's table of settings gives that setting. A field that edits no setting
+    // (a colour component) sets its range itself.
+    property string settingKey: ""
+    property int minRange: settingKey !== "" ? SettingRanges.minimumOf(settingKey) : 0
+    property int maxRange: settingKey !== "" ? SettingRanges.maximumOf(settingKey) : 127
     property color textColor: "#707070"
     property alias textInput: input
     // What the field edits, for assistive technology ("Pad 13 note"); the inner input, which

@@ -59,6 +59,7 @@ Item {
                 objectName: "button" + modelData
                 y: 17 + 4
                 typeText2: qsTr("PC")
+                numberKey: "clipperAtData" + slot.button
                 accessiblePrefix: block.subject + qsTr(" button %1").arg(modelData)
                 onTypeEdited: slot.write("clipperAtBehavior", type)
                 onNumberEdited: slot.write("clipperAtData", number)

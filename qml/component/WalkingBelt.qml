@@ -12,6 +12,8 @@ Item {
     // Names the button for assistive technology, e.g. "Record button" or "Fader 2 button M";
     // each field adds what it edits ("... number").
     property string accessiblePrefix: ""
+    // The value-type key of the number the page writes, which gives the field its range.
+    property string numberKey: "wbData"
 
     // False while the editor is built and while load() runs: the tab bar selecting its first
     // tab, or showing the model's values, is no edit of them.
@@ -72,8 +74,7 @@ Item {
         width: 28
         height: 14
         radius: 1
-        minRange: 0
-        maxRange: 127
+        settingKey: editor.numberKey
         accessibleName: editor.accessiblePrefix + qsTr(" number")
         textInput.onEditingFinished: editor.numberEdited(parseInt(numberField.textInput.text, 10))
     }

@@ -53,11 +53,6 @@ Item {
                 modelIndex: 8 * page.pageNum + index
                 isKnob: true
                 subject: qsTr("Knob %1").arg(index + 1)
-                pitchBendTab: 1
-                typeBar.text2: qsTr("PITCH BEND")
-                typeBar.text3: ""
-                typeBar.itemSmallWidth: 70
-                typeBar.itemWidth: 70
             }
         }
     }

@@ -91,8 +91,7 @@ Item {
         y: 9
         width: 56
         height: 14
-        minRange: 0
-        maxRange: 127
+        settingKey: "padData"
         accessibleName: key.accessiblePrefix
                         + [qsTr(" note number"), qsTr(" controller number"),
                            qsTr(" program number")][Math.max(0, Math.min(2, typeBar.currentIndex))]

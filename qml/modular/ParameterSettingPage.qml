@@ -2,9 +2,10 @@ import QtQuick 2.15
 import "../BaseControl"
 
 // The controller's global settings: note repeat, sequencer, fixed velocity and velocity curve,
-// with the two buttons that exchange the whole configuration with the controller. Only the
-// record marquee switch writes at once; every other control reaches the model through
-// "SEND TO HARDWARE", which writes the pane first and then sends.
+// with the two buttons that exchange the whole configuration with the controller. Each control
+// writes its value into the model when its edit ends, as every other editor does, so that
+// undo, the unsaved marker, saving and every send see it; "SEND TO HARDWARE" writes the whole
+// pane once more and then sends.
 Rectangle {
     id: pane
 
@@ -38,6 +39,11 @@ Rectangle {
 
     function numberOf(field) {
         return parseInt(field.textInput.text, 10)
+    }
+
+    // A number field's setting key is the key it is written under.
+    function writeNumber(field) {
+        DataMgt.setWalkingSequencer(field.settingKey, numberOf(field))
     }
 
     function writeAll() {
@@ -84,9 +90,9 @@ Rectangle {
             width: 56
             height: 14
             radius: 2
-            minRange: 20
-            maxRange: 240
+            settingKey: "NoteRepeatTempo"
             accessibleName: qsTr("Note repeat tempo")
+            textInput.onEditingFinished: pane.writeNumber(noteRepeatTempo)
         }
         BasicText { x: 8; y: 30; height: 20; text: qsTr("TIME DIV") }
         CusCombox {
@@ -99,6 +105,7 @@ Rectangle {
             backgroundColor: "#FFFFFF"
             model: pane.timeDivisions
             Accessible.name: qsTr("Note repeat time division")
+            onActivated: DataMgt.setWalkingSequencer("NoteRepeatTimeDiv", index)
         }
         BasicText { x: 9; y: 50; height: 20; text: qsTr("SWING") }
         CusCombox {
@@ -111,6 +118,7 @@ Rectangle {
             backgroundColor: "#FFFFFF"
             model: pane.swings
             Accessible.name: qsTr("Note repeat swing")
+            onActivated: DataMgt.setWalkingSequencer("NoteRepeatSwing", index)
         }
         BasicText { x: 8; y: 70; height: 20; text: qsTr("GATE") }
         CusCombox {
@@ -123,6 +131,7 @@ Rectangle {
             backgroundColor: "#FFFFFF"
             model: pane.gates
             Accessible.name: qsTr("Note repeat gate")
+            onActivated: DataMgt.setWalkingSequencer("NoteRepeatGate", index)
         }
     }
     CusText {
@@ -154,9 +163,9 @@ Rectangle {
             width: 56
             height: 14
             radius: 2
-            minRange: 20
-            maxRange: 240
+            settingKey: "SeqTempo"
             accessibleName: qsTr("Sequencer tempo")
+            textInput.onEditingFinished: pane.writeNumber(sequencerTempo)
         }
         BasicText { x: 8; y: 30; height: 20; text: qsTr("REC Marquee") }
         CusSwitch {
@@ -199,9 +208,9 @@ Rectangle {
         width: 30
         height: 14
         radius: 2
-        minRange: 0
-        maxRange: 127
+        settingKey: "uniStreng"
         accessibleName: qsTr("Fixed velocity")
+        textInput.onEditingFinished: pane.writeNumber(fixedVelocity)
     }
     BasicText { x: 10; y: 134; height: 18; text: qsTr("PAD CURVE") }
     CusCombox {
@@ -215,6 +224,7 @@ Rectangle {
         backgroundColor: "#FFFFFF"
         model: pane.curves
         Accessible.name: qsTr("Velocity curve")
+        onActivated: DataMgt.setWalkingSequencer("curveType", index)
     }
 
     CusButton {

@@ -97,9 +97,8 @@ private:
     QTemporaryDir m_dir;
 };
 
-// The banks the start does not show are built right after the first frame, and a knob page
-// writes a stored knob type 2 back as 1 when it loads: the image is settled only once every
-// bank exists.
+// The banks the start does not show are built right after the first frame: the scene is
+// settled only once every bank exists.
 static bool waitForAllBanks(MainWindow& window)
 {
     const QList<QObject*> roots = window.engine()->rootObjects();

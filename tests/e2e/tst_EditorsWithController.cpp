@@ -40,8 +40,7 @@ int valueOf(const QByteArray& image, const QString& name)
 }
 
 // Every setting a value of its own, so that a control showing its neighbour's value, or
-// another bank's, is seen. Knob types stay 0 or 1: the editor shows a stored 2 as pitch bend
-// and writes it back as 1, which would be a change of its own.
+// another bank's, is seen.
 QByteArray variedImage()
 {
     DataManagement defaults;
@@ -56,15 +55,14 @@ QByteArray variedImage()
             SettingNames::write(image, setting, red << 16 | green << 8 | blue);
             continue;
         }
-        const bool knobType = setting.control == Control::Knob && setting.field == "type";
-        const int span = knobType ? 2 : setting.maximum - setting.minimum + 1;
+        const int span = setting.maximum - setting.minimum + 1;
         SettingNames::write(image, setting, setting.minimum + (setting.offset * 7 + 3) % span);
     }
     // The controls the edits below use must be enabled and shown: a note pad, control-change
     // knobs, faders and buttons.
     for (const char* name :
-         {"bank D / pad 13 / type", "bank A / knob 3 / type", "bank D / knob 8 / type",
-          "bank A / fader 1 / type", "bank D / fader 4 / type",
+         {"bank D / pad 13 / type", "bank A / knob 3 / type", "bank A / knob 5 / type",
+          "bank D / knob 8 / type", "bank A / fader 1 / type", "bank D / fader 4 / type",
           "bank A / fader 2 / button R / type", "transport / record / type"})
         SettingNames::write(image, settingNamed(QString::fromLatin1(name)), 0);
     return image;
@@ -370,37 +368,59 @@ void tst_EditorsWithController::editReachesTheController_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("setting");
     QTest::addColumn<bool>("paneSend");
+    // The value the edit sets; -1: one step from the value held.
+    QTest::addColumn<int>("value");
     const QString pads = QStringLiteral("padTabs"), knobs = QStringLiteral("knobTabs");
     QTest::newRow("pad note typed") << pads << 3 << "padPage3"
                                     << "Pad 13 note number"
-                                    << "bank D / pad 13 / note" << false;
+                                    << "bank D / pad 13 / note" << false << -1;
     QTest::newRow("pad colour") << pads << 0 << "padPage0"
                                 << "Pad 6 colour"
-                                << "bank A / pad 6 / colour" << false;
+                                << "bank A / pad 6 / colour" << false << -1;
     QTest::newRow("knob max typed") << knobs << 0 << "knobPage0"
                                     << "Knob 3 CC max"
-                                    << "bank A / knob 3 / maximum" << false;
+                                    << "bank A / knob 3 / maximum" << false << -1;
     QTest::newRow("knob channel chosen") << knobs << 3 << "knobPage3"
                                          << "Knob 8 channel"
-                                         << "bank D / knob 8 / channel" << false;
+                                         << "bank D / knob 8 / channel" << false << -1;
     QTest::newRow("fader min typed") << knobs << 0 << "faderPage0"
                                      << "Fader 1 CC min"
-                                     << "bank A / fader 1 / minimum" << false;
+                                     << "bank A / fader 1 / minimum" << false << -1;
     QTest::newRow("fader type tab") << knobs << 3 << "faderPage3"
                                     << "Fader 4 type PC"
-                                    << "bank D / fader 4 / type" << false;
+                                    << "bank D / fader 4 / type" << false << -1;
     QTest::newRow("fader button pressed") << knobs << 0 << "faderPage0"
                                           << "Fader 2 button R mode"
-                                          << "bank A / fader 2 / button R / mode" << false;
+                                          << "bank A / fader 2 / button R / mode" << false << -1;
     QTest::newRow("transport number typed") << QString() << -1 << "transportPage"
                                             << "Record button number"
-                                            << "transport / record / number" << false;
+                                            << "transport / record / number" << false << -1;
     QTest::newRow("record marquee") << QString() << -1 << "parameterPane"
                                     << "Record marquee"
-                                    << "sequencer / rec marquee" << false;
+                                    << "sequencer / rec marquee" << false << -1;
     QTest::newRow("note repeat tempo, pane's send") << QString() << -1 << "parameterPane"
                                                     << "Note repeat tempo"
-                                                    << "note repeat / tempo" << true;
+                                                    << "note repeat / tempo" << true << -1;
+    // The pane's controls write when their edit ends: the File menu's send carries them.
+    QTest::newRow("sequencer tempo typed") << QString() << -1 << "parameterPane"
+                                           << "Sequencer tempo"
+                                           << "sequencer / tempo" << false << -1;
+    QTest::newRow("fixed velocity typed") << QString() << -1 << "parameterPane"
+                                          << "Fixed velocity"
+                                          << "velocity / fixed value" << false << -1;
+    QTest::newRow("velocity curve chosen") << QString() << -1 << "parameterPane"
+                                           << "Velocity curve"
+                                           << "velocity / curve" << false << -1;
+    QTest::newRow("note repeat gate chosen") << QString() << -1 << "parameterPane"
+                                             << "Note repeat gate"
+                                             << "note repeat / gate" << false << -1;
+    // A knob stores the tab it shows.
+    QTest::newRow("knob PITCH BEND tab") << knobs << 0 << "knobPage0"
+                                         << "Knob 5 type PITCH BEND"
+                                         << "bank A / knob 5 / type" << false << 2;
+    QTest::newRow("knob CHN TOUCH tab") << knobs << 0 << "knobPage0"
+                                        << "Knob 5 type CHN TOUCH"
+                                        << "bank A / knob 5 / type" << false << 1;
 }
 
 // The edit is made as a user makes it (typing and Enter, a press, a chosen entry, the colour
@@ -413,6 +433,7 @@ void tst_EditorsWithController::editReachesTheController()
     QFETCH(QString, name);
     QFETCH(QString, setting);
     QFETCH(bool, paneSend);
+    QFETCH(int, value);
     if (!tabs.isEmpty())
         showBank(tabs, bank, page);
     QQuickItem* target = control(page, name);
@@ -422,14 +443,15 @@ void tst_EditorsWithController::editReachesTheController()
     const QByteArray before = m_sim.dumpImage();
     QCOMPARE(before.size(), ConfigImageLayout::ImageSize);
     const Setting& named = settingNamed(setting);
-    const int value = nextValue(named, SettingNames::read(before, named));
+    if (value < 0)
+        value = nextValue(named, SettingNames::read(before, named));
     QByteArray expected = before;
     SettingNames::write(expected, named, value);
 
     if (named.display == Display::Colour)
         changeColour(target, value >> 16);
-    else if (target->property("currentIndex").isValid() && named.field == "channel")
-        chooseEntry(target, value - 1);
+    else if (target->property("currentIndex").isValid())
+        chooseEntry(target, named.field == QLatin1String("channel") ? value - 1 : value);
     else if (target->inherits("QQuickTextInput"))
         typeInto(target, QString::number(value));
     else

@@ -1,4 +1,6 @@
 #include "app/MainWindow.h"
+#include "model/ConfigImageLayout.h"
+#include "model/DataManagement.h"
 #include "support/SceneWithController.h"
 
 #include <QQuickItem>
@@ -29,6 +31,7 @@ private slots:
     void cleanupTestCase();
     void indicatorFollowsTheController();
     void sendAndGetShowTheirHints();
+    void getThenSendLeavesTheControllerAsItWas();
 
 private:
     QQuickWindow* sceneWindow() const;
@@ -87,6 +90,33 @@ void tst_SceneWithController::sendAndGetShowTheirHints()
     QVERIFY(hint);
     QCOMPARE(hint->state(), QStringLiteral("pop"));
     QTRY_COMPARE_WITH_TIMEOUT(hint->state(), QString(), 3000);
+}
+
+// The pages show what a read brought and write none of it back: knobs of every type, faders of
+// every type, read and sent again, are what they were.
+void tst_SceneWithController::getThenSendLeavesTheControllerAsItWas()
+{
+    QQuickItem* mainPage = sceneWindow()->findChild<QQuickItem*>(QStringLiteral("mainPage"));
+    QVERIFY(mainPage);
+    QTRY_VERIFY_WITH_TIMEOUT(mainPage->property("allBanksBuilt").toBool(), kPresenceTimeoutMs);
+    DataManagement* model = m_window->dataManagement();
+    for (int knob = 0; knob < ConfigImageLayout::KnobCount; ++knob)
+        model->setBQMInfo(knob, QStringLiteral("bqmType"), knob % 3);
+    for (int fader = 0; fader < ConfigImageLayout::FaderCount; ++fader)
+        model->setClipperInfo(fader, QStringLiteral("clipperType"), (fader + 1) % 3);
+    const QByteArray written = model->imageData();
+    m_window->sendData();
+    QVERIFY(m_sim.waitForEvent(QStringLiteral("received config")));
+    const QByteArray held = m_sim.dumpImage();
+    QCOMPARE(held.mid(7, 1000), written.mid(7, 1000));
+
+    QSignalSpy loaded(model, &DataManagement::s_updateDate);
+    m_window->getData();
+    QTRY_VERIFY_WITH_TIMEOUT(loaded.count() >= 1, kPresenceTimeoutMs);
+    QCOMPARE(model->imageData().mid(7, 1000), held.mid(7, 1000));
+    m_window->sendData();
+    QVERIFY(m_sim.waitForEvent(QStringLiteral("received config")));
+    QCOMPARE(m_sim.dumpImage().mid(7, 1000), held.mid(7, 1000));
 }
 
 void tst_SceneWithController::saveScreenshot(const QString& name)

@@ -180,8 +180,8 @@ Item {
                   count: 8, fields: { knobsPitchMsbMin: "1", knobsPitchMsbMax: "99",
                                       knobsPitchLsbMin: "2", knobsPitchLsbMax: "98" },
                   toggles: [], channel: "knobsPitchChannel",
-                  // The batch writes type 2; the window's knob pages rewrite it as 1.
-                  expect: { bqmType: 1, bqmLsbMin: 2, bqmLsbMax: 98, bqmMsbMin: 1,
+                  // The batch writes type 2, and the window's knob pages show it as it is.
+                  expect: { bqmType: 2, bqmLsbMin: 2, bqmLsbMax: 98, bqmMsbMin: 1,
                             bqmMsbMax: 99, bqmCh: 4 } },
                 { tag: "clipper CC", box: "clipperCcBox", getter: "getClipperInfo", first: 4,
                   count: 4, fields: { clipperCcStart: "50", clipperCcMin: "6", clipperCcMax: "90" },

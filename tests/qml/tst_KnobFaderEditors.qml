@@ -20,6 +20,19 @@ Item {
         clip: true
     }
 
+    // Stands in for DataMgt: passes reads on, records writes.
+    Component {
+        id: recorderComponent
+        QtObject {
+            property var writes: []
+            signal s_updateDate()
+            function getBQMInfo(index) { return DataMgt.getBQMInfo(index) }
+            function getClipperInfo(index) { return DataMgt.getClipperInfo(index) }
+            function setBQMInfo(index, key, value) { writes.push([index, key, value]) }
+            function setClipperInfo(index, key, value) { writes.push([index, key, value]) }
+        }
+    }
+
     TestCase {
         id: testCase
         name: "KnobFaderEditors"
@@ -77,43 +90,75 @@ Item {
             DataMgt.s_updateDate()
         }
 
-        function test_knobTypeTwoShowsPitchBendAndIsStoredAsOne() {
-            var page = createKnobPage(0)
-            var knob = find(page, "knob3")
-            DataMgt.setBQMInfo(2, "bqmType", 2)
+        // Knobs and faders alike: the stored type is the index of the tab shown (knob: CC,
+        // CHN TOUCH, PITCH BEND; fader: CC, PC, PITCH BEND), read at creation and on a refresh,
+        // and a chosen tab stores its index.
+        function test_typeIsTheTabIndex_data() {
+            var rows = []
+            var knobTabs = ["CC", "CHN TOUCH", "PITCH BEND"]
+            var faderTabs = ["CC", "PC", "PITCH BEND"]
+            var panels = ["ccPanel", "secondPanel", "pitchBendPanel"]
+            for (var type = 0; type < 3; ++type) {
+                rows.push({ tag: "knob " + knobTabs[type], knob: true, type: type,
+                            tabText: knobTabs[type], panel: panels[type] })
+                rows.push({ tag: "fader " + faderTabs[type], knob: false, type: type,
+                            tabText: faderTabs[type], panel: panels[type] })
+            }
+            return rows
+        }
+
+        function test_typeIsTheTabIndex(data) {
+            var key = data.knob ? "bqmType" : "clipperType"
+            var stored = function() {
+                return (data.knob ? DataMgt.getBQMInfo(2) : DataMgt.getClipperInfo(2))[key]
+            }
+            var store = function(type) {
+                if (data.knob)
+                    DataMgt.setBQMInfo(2, key, type)
+                else
+                    DataMgt.setClipperInfo(2, key, type)
+            }
+            store(data.type)
+            var page = data.knob ? createKnobPage(0) : createFaderPage(0)
+            var editor = find(page, data.knob ? "knob3" : "fader3")
+            var check = function(type) {
+                compare(editor.typeBar.currentIndex, type)
+                compare(editor.typeBar.itemAt(type).checked, true)
+                var panels = ["ccPanel", "secondPanel", "pitchBendPanel"]
+                for (var i = 0; i < 3; ++i)
+                    compare(editor[panels[i]].visible, i === type, panels[i])
+                compare(stored(), type)
+            }
+            check(data.type)
+            compare(editor.typeBar.itemAt(data.type).text, data.tabText)
+            compare(editor.secondPanel.valueField.enabled, false)
+            var next = (data.type + 1) % 3
+            store(next)
             refresh()
-            compare(knob.typeBar.currentIndex, 1)
-            compare(knob.typeBar.itemAt(1).checked, true)
-            compare(knob.pitchBendPanel.visible, true)
-            compare(knob.ccPanel.visible, false)
-            compare(knob.secondPanel.visible, false)
-            compare(DataMgt.getBQMInfo(2).bqmType, 1)
-            // Choosing CC again writes 0; PITCH BEND writes 1.
-            mouseClick(knob.typeBar.itemAt(0))
-            compare(DataMgt.getBQMInfo(2).bqmType, 0)
-            compare(knob.ccPanel.visible, true)
-            mouseClick(knob.typeBar.itemAt(1))
-            compare(DataMgt.getBQMInfo(2).bqmType, 1)
+            check(next)
+            mouseClick(editor.typeBar.itemAt(data.type))
+            check(data.type)
         }
 
-        function test_faderTypeIsTheTabIndex_data() {
-            return [
-                { tag: "CC", type: 0, panel: "ccPanel" },
-                { tag: "PC", type: 1, panel: "secondPanel" },
-                { tag: "PITCH BEND", type: 2, panel: "pitchBendPanel" }
-            ]
-        }
-
-        function test_faderTypeIsTheTabIndex(data) {
-            DataMgt.setClipperInfo(2, "clipperType", data.type)
-            var page = createFaderPage(0)
-            var fader = find(page, "fader3")
-            compare(fader.typeBar.currentIndex, data.type)
-            compare(fader[data.panel].visible, true)
-            compare(DataMgt.getClipperInfo(2).clipperType, data.type)
-            compare(fader.secondPanel.valueField.enabled, false)
-            mouseClick(fader.typeBar.itemAt((data.type + 1) % 3))
-            compare(DataMgt.getClipperInfo(2).clipperType, (data.type + 1) % 3)
+        // Showing the model is no edit: a refresh writes nothing through any editor.
+        function test_loadingWritesNothing() {
+            var writes = []
+            var recorder = recorderComponent.createObject(root, { writes: writes })
+            DataMgt.setBQMInfo(3, "bqmType", 2)
+            DataMgt.setBQMInfo(4, "bqmType", 1)
+            DataMgt.setClipperInfo(1, "clipperType", 2)
+            var context = { "DataMgt": recorder }
+            var knobs = TestRig.createInContext(knobPageComponent, root, context)
+            var faders = TestRig.createInContext(faderPageComponent, root, context)
+            verify(knobs !== null && faders !== null)
+            compare(find(knobs, "knob4").typeBar.currentIndex, 2)
+            recorder.s_updateDate()
+            compare(find(knobs, "knob5").typeBar.currentIndex, 1)
+            compare(find(faders, "fader2").typeBar.currentIndex, 2)
+            compare(recorder.writes, [])
+            knobs.destroy()
+            faders.destroy()
+            recorder.destroy()
         }
 
         function test_faderPitchBendShowsNoFineRange() {
@@ -126,7 +171,7 @@ Item {
             compare(panel.lsbMaxField.visible, false)
             compare(panel.channelBox.y, 44)
             var knob = find(createKnobPage(0), "knob1")
-            mouseClick(knob.typeBar.itemAt(1))
+            mouseClick(knob.typeBar.itemAt(2))
             compare(knob.pitchBendPanel.lsbMinField.visible, true)
             compare(knob.pitchBendPanel.channelBox.y, 62)
         }
@@ -162,7 +207,7 @@ Item {
             DataMgt.setBQMInfo(3, "bqmLsbMax", 50)
             var knob = find(createKnobPage(0), "knob4")
             if (data.pitchBend)
-                mouseClick(knob.typeBar.itemAt(1))
+                mouseClick(knob.typeBar.itemAt(2))
             var panel = data.pitchBend ? knob.pitchBendPanel : knob.ccPanel
             typeInto(panel[data.field], data.typed)
             var shown = panel[data.field].textInput.text
@@ -181,7 +226,7 @@ Item {
             compare(DataMgt.getBQMInfo(9).bqmData, 64)
             compare(knob.pitchBendPanel.valueField.textInput.text, "64")
             compare(knob.secondPanel.valueField.textInput.text, "64")
-            mouseClick(knob.typeBar.itemAt(1))
+            mouseClick(knob.typeBar.itemAt(2))
             typeInto(knob.pitchBendPanel.msbMinField, "3")
             typeInto(knob.pitchBendPanel.msbMaxField, "100")
             compare(DataMgt.getBQMInfo(9).bqmMsbMin, 3)
@@ -190,7 +235,7 @@ Item {
 
         function test_channelChosenOnOneKnobPanelSelectsItOnTheOthers() {
             var knob = find(createKnobPage(0), "knob1")
-            mouseClick(knob.typeBar.itemAt(1))
+            mouseClick(knob.typeBar.itemAt(2))
             choose(knob.pitchBendPanel.channelBox, 9)
             compare(DataMgt.getBQMInfo(0).bqmCh, 10)
             compare(knob.ccPanel.channelBox.currentIndex, 9)
@@ -245,7 +290,7 @@ Item {
         }
 
         function test_knobPageCreatedAfterValuesWereSetShowsThem() {
-            DataMgt.setBQMInfo(20, "bqmType", 1)
+            DataMgt.setBQMInfo(20, "bqmType", 2)
             DataMgt.setBQMInfo(20, "bqmData", 77)
             DataMgt.setBQMInfo(20, "bqmCh", 12)
             DataMgt.setBQMInfo(20, "bqmLsbMin", 5)
@@ -254,7 +299,7 @@ Item {
             DataMgt.setBQMInfo(20, "bqmMsbMax", 110)
             var stored = DataMgt.getBQMInfo(20)
             var knob = find(createKnobPage(2), "knob5")
-            compare(knob.typeBar.currentIndex, 1)
+            compare(knob.typeBar.currentIndex, 2)
             compare(knob.pitchBendPanel.visible, true)
             compare(knob.pitchBendPanel.valueField.textInput.text, "77")
             compare(knob.ccPanel.valueField.textInput.text, "77")
@@ -369,14 +414,15 @@ Item {
             var page = createKnobPage(0)
             find(page, "knob1").ccPanel.valueField.textInput.forceActiveFocus()
             var seen = [focusedName()]
-            for (var i = 0; i < 6; ++i) {
+            for (var i = 0; i < 7; ++i) {
                 keyClick(Qt.Key_Tab)
                 seen.push(focusedName())
             }
             var tabs = find(page, "knob1").typeBar
             compare(seen, ["Knob 1 CC", "Knob 1 CC min", "Knob 1 CC max", "Knob 1 channel",
                            "Knob 1 type " + tabs.itemAt(0).text,
-                           "Knob 1 type " + tabs.itemAt(1).text, "Knob 2 CC"])
+                           "Knob 1 type " + tabs.itemAt(1).text,
+                           "Knob 1 type " + tabs.itemAt(2).text, "Knob 2 CC"])
         }
 
         function test_tabWalksAFaderThenItsButtons() {

@@ -272,23 +272,33 @@ Item {
             compare(DataMgt.getPadInfo(16).padCh, 16)
         }
 
-        function test_confirmedColourIsStoredHalvedForThatPadOnly() {
-            var page = createPage(2)
-            var swatch = part(page, 5, "swatch") // pad 10 of bank C, index 41
-            var others = padsExcept(41)
+        // The first and the last pad too: the dialog tells a pad from a swatch of the
+        // function page by its index, and 0 is a pad.
+        function test_confirmedColourIsStoredHalvedForThatPadOnly_data() {
+            return [
+                { tag: "bank C pad 10", bank: 2, cell: 5, index: 41 },
+                { tag: "bank A pad 1", bank: 0, cell: 12, index: 0 },
+                { tag: "bank D pad 16", bank: 3, cell: 3, index: 63 }
+            ]
+        }
+
+        function test_confirmedColourIsStoredHalvedForThatPadOnly(data) {
+            var page = createPage(data.bank)
+            var swatch = part(page, data.cell, "swatch")
+            var others = padsExcept(data.index)
             mouseClick(swatch)
             tryCompare(colordlg, "opened", true)
-            compare(colordlg.keyIndex, 41)
+            compare(colordlg.keyIndex, data.index)
             typeInto(findChild(colordlg.contentItem, "redField"), "255")
             typeInto(findChild(colordlg.contentItem, "greenField"), "1")
             typeInto(findChild(colordlg.contentItem, "blueField"), "1")
             compare(colordlg.currentColor, "#ff0101")
             mouseClick(findChild(colordlg.contentItem, "confirmButton"))
             tryCompare(colordlg, "visible", false)
-            var stored = DataMgt.getPadInfo(41)
+            var stored = DataMgt.getPadInfo(data.index)
             compare([stored.padR, stored.padG, stored.padB], [127, 0, 0])
             compare(String(swatch.color), "#ff0101") // the exact choice until the next refresh
-            compare(padsExcept(41), others)
+            compare(padsExcept(data.index), others)
             DataMgt.s_updateDate()
             compare(String(swatch.color), "#fe0000")
         }

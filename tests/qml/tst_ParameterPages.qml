@@ -148,12 +148,56 @@ Item {
             typeInto(part(pane, "sequencerTempo").textInput, "")
             part(pane, "padCurve").currentIndex = 3
             typeInto(part(pane, "fixedVelocity").textInput, "64")
-            compare(root.calls, [], "the pane's fields write nothing on their own")
+            // Leaving the field writes it once more, as its edit ends again.
+            part(pane, "sendButton").forceActiveFocus()
+            root.calls = []
             mouseClick(part(pane, "sendButton"))
             compare(root.calls, ["NoteRepeatTempo 240", "NoteRepeatTimeDiv 7", "NoteRepeatSwing 1",
                                  "NoteRepeatGate 19", "SeqTempo 20", "SeqSwing 0", "curveType 3",
                                  "uniStreng 64", "SeqTimeDiv 0", "sendData"])
             compare(DataMgt.getWalkingSequencerInfo().noteRepeatTempo, 240)
+        }
+
+        // Opens the list and clicks the entry, as a user chooses it.
+        function choose(box, entry) {
+            box.popup.open()
+            tryCompare(box.popup, "opened", true)
+            var list = box.popup.contentItem
+            tryVerify(function() { return list.itemAtIndex(entry) !== null })
+            mouseClick(list.itemAtIndex(entry))
+            tryCompare(box.popup, "visible", false)
+        }
+
+        // Each control writes its value when its edit ends, without a send.
+        function test_eachControlWritesWhenItsEditEnds_data() {
+            return [
+                { tag: "note repeat tempo", name: "noteRepeatTempo", typed: "96",
+                  written: ["NoteRepeatTempo", 96], read: "noteRepeatTempo" },
+                { tag: "note repeat time division", name: "noteRepeatTimeDiv", entry: 3,
+                  written: ["NoteRepeatTimeDiv", 3], read: "noteRepeatTimeDiv" },
+                { tag: "note repeat swing", name: "noteRepeatSwing", entry: 9,
+                  written: ["NoteRepeatSwing", 9], read: "noteRepeatSwing" },
+                { tag: "note repeat gate", name: "noteRepeatGate", entry: 12,
+                  written: ["NoteRepeatGate", 12], read: "noteRepeatGate" },
+                { tag: "sequencer tempo clamped", name: "sequencerTempo", typed: "300",
+                  written: ["SeqTempo", 240], read: "seqTempo" },
+                { tag: "fixed velocity clamped", name: "fixedVelocity", typed: "200",
+                  written: ["uniStreng", 127], read: "uniStreng" },
+                { tag: "velocity curve", name: "padCurve", entry: 1,
+                  written: ["curveType", 1], read: "curveType" }
+            ]
+        }
+
+        function test_eachControlWritesWhenItsEditEnds(data) {
+            DataMgt.setWalkingSequencer("uniStreng", 5)
+            var pane = createWatched(paneComponent)
+            var control = part(pane, data.name)
+            if (data.typed !== undefined)
+                typeInto(control.textInput, data.typed)
+            else
+                choose(control, data.entry)
+            compare(root.calls, [data.written.join(" ")])
+            compare(DataMgt.getWalkingSequencerInfo()[data.read], data.written[1])
         }
 
         function test_recordMarqueeWritesAtOnce() {

@@ -126,6 +126,66 @@ Item {
             compare(field.textInput.text, "55")
         }
 
+        // Types into a field of the whole window, whose keys go to that window.
+        function typeIntoWindow(window, field, digits) {
+            field.textInput.forceActiveFocus()
+            field.textInput.selectAll()
+            TestRig.keyClick(window, Qt.Key_Delete, Qt.NoModifier)
+            for (var i = 0; i < digits.length; ++i)
+                TestRig.keyClick(window, Qt.Key_0 + parseInt(digits[i], 10), Qt.NoModifier)
+            TestRig.keyClick(window, Qt.Key_Return, Qt.NoModifier)
+        }
+
+        // An edit in the parameter pane is an edit like any other: one step, the title marks
+        // it, and saving writes it.
+        function test_paneEditIsAStepThatSaveWrites() {
+            var window = createTemporaryObject(mainComponent, testCase)
+            verify(window !== null)
+            tryCompare(window, "visible", true)
+            var title = find(window, "titleText")
+            var path = TestRig.filePath("pane-edit.stm")
+            TestRig.answerPresetDialogs(path, "")
+            MainLogic.saveAs()
+            compare(title.text, "Kalvor Quintrel M70 Editor")
+            var before = TestRig.imageHex()
+            typeIntoWindow(window, find(window.contentItem, "fixedVelocity"), "64")
+            compare(DataMgt.getWalkingSequencerInfo().uniStreng, 64)
+            tryCompare(title, "text", "Kalvor Quintrel M70 Editor \u2022")
+            checkOneStep(before, TestRig.imageHex())
+            TestRig.answerPresetDialogs(path, "")
+            MainLogic.saveAs()
+            DataMgt.initDefaultData()
+            TestRig.answerPresetDialogs("", path)
+            MainLogic.openFile()
+            compare(DataMgt.getWalkingSequencerInfo().uniStreng, 64)
+        }
+
+        // Knob and fader types of every kind come in with a read and stay as they came: the
+        // pages showing them write nothing back.
+        function test_readTypesStayAsRead() {
+            var window = createTemporaryObject(mainComponent, testCase)
+            verify(window !== null)
+            var mainPage = find(window.contentItem, "mainPage")
+            tryVerify(function() { return mainPage.allBanksBuilt }, 5000)
+            var reply = patternedReply()
+            var setByte = function(offset, value) {
+                reply = reply.substr(0, 2 * offset) + ("0" + value.toString(16)).slice(-2)
+                        + reply.substr(2 * offset + 2)
+            }
+            for (var knob = 0; knob < 32; ++knob)
+                setByte(457 + 7 * knob, knob % 3)
+            for (var fader = 0; fader < 16; ++fader)
+                setByte(681 + 19 * fader, fader % 3)
+            var before = TestRig.imageHex()
+            TestRig.loadDeviceReply(reply)
+            wait(0)
+            compare(DataMgt.getBQMInfo(2).bqmType, 2)
+            compare(DataMgt.getBQMInfo(1).bqmType, 1)
+            // Everything but the end byte, which a read leaves at 0.
+            compare(TestRig.imageHex().substr(0, 2014), reply.substr(0, 2014))
+            checkOneStep(before, TestRig.imageHex())
+        }
+
         function test_batchFillIsOneStep() {
             var page = createTemporaryObject(functionPageComponent, root)
             verify(page !== null)

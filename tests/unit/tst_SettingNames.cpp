@@ -123,6 +123,7 @@ private slots:
     void namesAreUniqueAndFindable();
     void setterWritesTheNamedSetting_data();
     void setterWritesTheNamedSetting();
+    void keysNoSetterTakesNameNoSetting();
     void batchOperationsWriteOnlyNamedSettings_data();
     void batchOperationsWriteOnlyNamedSettings();
     void layoutCheckedByHand_data();
@@ -241,6 +242,20 @@ void tst_SettingNames::setterWritesTheNamedSetting()
             QCOMPARE(setting->name, expected);
         }
     }
+    // The scene's number fields take their range from the setting the key names.
+    const Setting* named = DataManagement::settingOf(key);
+    QVERIFY2(named, qPrintable(key));
+    const QString first = cases.prefix(0);
+    QCOMPARE(named->name, first.isEmpty() ? field : first + " / " + field);
+}
+
+void tst_SettingNames::keysNoSetterTakesNameNoSetting()
+{
+    // Getter keys of the sequencer block, colour channels (written only as "padRGB"), keys
+    // of another case and the batch operations' own keys.
+    for (const char* key :
+         {"seqTempo", "noteRepeatGate", "padR", "bqmtype", "curve", "intensity", ""})
+        QVERIFY2(!DataManagement::settingOf(key), key);
 }
 
 void tst_SettingNames::batchOperationsWriteOnlyNamedSettings_data()
@@ -345,6 +360,8 @@ void tst_SettingNames::layoutCheckedByHand_data()
                                 << Display::Choice;
     QTest::newRow("record type") << "transport / record / type" << 993 << 1 << 0 << 1
                                  << Display::Choice;
+    QTest::newRow("record number")
+        << "transport / record / number" << 994 << 1 << 0 << 127 << Display::Number;
     QTest::newRow("record mode") << "transport / record / mode" << 996 << 1 << 0 << 1
                                  << Display::Choice;
     QTest::newRow("sequencer tempo")

@@ -8,11 +8,10 @@ import "../../BaseControl"
 Item {
     id: editor
     property int modelIndex: 0
-    // A knob stores pitch bend as type 1; a fader's type is the tab index itself.
+    // Knob or fader: which of DataMgt's operations and keys the editor uses. Either way the
+    // stored type is the tab's index (knob: CC, channel pressure, pitch bend; fader: CC, PC,
+    // pitch bend), so that what the bar shows is what is stored.
     property bool isKnob: true
-    // The tab that means pitch bend: 1 where the bar's second tab reads PITCH BEND (knobs).
-    // Told by the page rather than read from the tab's text, which is translated.
-    property int pitchBendTab: 2
     // Names the control for assistive technology: "Knob 3", "Fader 2".
     property string subject: ""
 
@@ -22,6 +21,9 @@ Item {
     property alias pitchBendPanel: pitchBendPanel
 
     readonly property string keyPrefix: isKnob ? "bqm" : "clipper"
+    // True while load() shows the model's values: the type bar following the stored type is
+    // no edit, and writing it back would change nothing but the undo history at best.
+    property bool loading: false
 
     width: 154
     height: 105
@@ -41,7 +43,9 @@ Item {
         var info = readInfo()
         if (info[keyPrefix + "Type"] === undefined)
             return
+        loading = true
         typeBar.currentIndex = info[keyPrefix + "Type"]
+        loading = false
         ccPanel.valueField.textInput.text = String(info[keyPrefix + "Data"])
         ccPanel.channelBox.currentIndex = info[keyPrefix + "Ch"] - 1
         ccPanel.minField.textInput.text = String(info[keyPrefix + "LsbMin"])
@@ -101,21 +105,15 @@ Item {
     function showPanelOf(tab) {
         if (tab < 0 || tab > 2)
             return
-        var pitchBend = tab === 2 || tab === pitchBendTab
         ccPanel.visible = tab === 0
-        secondPanel.visible = tab === 1 && !pitchBend
-        pitchBendPanel.visible = pitchBend
+        secondPanel.visible = tab === 1
+        pitchBendPanel.visible = tab === 2
     }
 
-    // A knob has no third tab: a stored type 2 (what the bank-wide edit writes for pitch
-    // bend) shows as PITCH BEND and is written back as 1.
     function typeChosen(tab) {
-        if (isKnob && tab === 2) {
-            typeBar.currentIndex = 1
-            return
-        }
         showPanelOf(tab)
-        write("Type", tab)
+        if (!loading)
+            write("Type", tab)
     }
 
     Connections {
@@ -129,6 +127,7 @@ Item {
     BqmCC {
         id: ccPanel
         objectName: "ccPanel"
+        keyPrefix: editor.keyPrefix
         accessiblePrefix: editor.subject + qsTr(" CC")
         channelAccessibleName: editor.subject + qsTr(" channel")
         onValueEdited: {
@@ -142,6 +141,7 @@ Item {
     BqmCC {
         id: secondPanel
         objectName: "secondPanel"
+        keyPrefix: editor.keyPrefix
         visible: false
         valueEditable: false
         accessiblePrefix: editor.subject + (editor.isKnob ? qsTr(" channel pressure") : qsTr(" PC"))
@@ -153,6 +153,7 @@ Item {
     BqmPitchBend {
         id: pitchBendPanel
         objectName: "pitchBendPanel"
+        keyPrefix: editor.keyPrefix
         visible: false
         accessiblePrefix: editor.subject + qsTr(" pitch bend")
         channelAccessibleName: editor.subject + qsTr(" channel")

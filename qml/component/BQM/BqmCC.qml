@@ -8,6 +8,8 @@ Rectangle {
     id: panel
     // What the panel edits, for assistive technology: "Knob 3 CC", "Fader 2 PC".
     property string accessiblePrefix: ""
+    // "bqm" on a knob, "clipper" on a fader: the fields' value-type keys begin with it.
+    property string keyPrefix: "bqm"
     property string channelAccessibleName: ""
     property alias valueEditable: valueField.enabled
 
@@ -36,6 +38,7 @@ Rectangle {
     CusInput {
         id: valueField
         objectName: "valueField"
+        settingKey: panel.keyPrefix + "Data"
         x: 63
         y: 8
         width: 56
@@ -53,6 +56,7 @@ Rectangle {
     CusInput {
         id: minField
         objectName: "minField"
+        settingKey: panel.keyPrefix + "LsbMin"
         x: 63
         y: 26
         width: 56
@@ -70,6 +74,7 @@ Rectangle {
     CusInput {
         id: maxField
         objectName: "maxField"
+        settingKey: panel.keyPrefix + "LsbMax"
         x: 63
         y: 44
         width: 56

@@ -7,6 +7,8 @@ import "../../BaseControl"
 Rectangle {
     id: panel
     property string accessiblePrefix: ""
+    // "bqm" on a knob, "clipper" on a fader: the fields' value-type keys begin with it.
+    property string keyPrefix: "bqm"
     property string channelAccessibleName: ""
     // Fixed when the panel is created: the scene's scaling records the positions it implies.
     property bool showLsb: true
@@ -41,6 +43,7 @@ Rectangle {
     CusInput {
         id: valueField
         objectName: "valueField"
+        settingKey: panel.keyPrefix + "Data"
         x: 50
         y: 8
         width: 56
@@ -64,6 +67,7 @@ Rectangle {
     CusInput {
         id: msbMinField
         objectName: "msbMinField"
+        settingKey: panel.keyPrefix + "MsbMin"
         x: 50
         y: 26
         width: 32
@@ -74,6 +78,7 @@ Rectangle {
     CusInput {
         id: msbMaxField
         objectName: "msbMaxField"
+        settingKey: panel.keyPrefix + "MsbMax"
         x: 86
         y: 26
         width: 32
@@ -106,6 +111,7 @@ Rectangle {
     CusInput {
         id: lsbMinField
         objectName: "lsbMinField"
+        settingKey: panel.keyPrefix + "LsbMin"
         x: 50
         y: 44
         width: 32
@@ -117,6 +123,7 @@ Rectangle {
     CusInput {
         id: lsbMaxField
         objectName: "lsbMaxField"
+        settingKey: panel.keyPrefix + "LsbMax"
         x: 86
         y: 44
         width: 32

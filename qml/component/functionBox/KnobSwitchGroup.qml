@@ -91,6 +91,7 @@ FunctionFrame {
         CusInput {
             id: ccStart
             objectName: "knobsCcStart"
+            settingKey: "bqmData"
             x: 52
             y: 25
             width: 40
@@ -123,6 +124,7 @@ FunctionFrame {
         CusInput {
             id: ccMin
             objectName: "knobsCcMin"
+            settingKey: "bqmLsbMin"
             x: 52
             y: 65
             width: 40
@@ -138,6 +140,7 @@ FunctionFrame {
         CusInput {
             id: ccMax
             objectName: "knobsCcMax"
+            settingKey: "bqmLsbMax"
             x: 52
             y: 85
             width: 40
@@ -182,6 +185,7 @@ FunctionFrame {
         CusInput {
             id: pitchMsbMin
             objectName: "knobsPitchMsbMin"
+            settingKey: "bqmMsbMin"
             x: 66
             y: 26
             width: 40
@@ -197,6 +201,7 @@ FunctionFrame {
         CusInput {
             id: pitchMsbMax
             objectName: "knobsPitchMsbMax"
+            settingKey: "bqmMsbMax"
             x: 66
             y: 46
             width: 40
@@ -213,6 +218,7 @@ FunctionFrame {
         CusInput {
             id: pitchLsbMin
             objectName: "knobsPitchLsbMin"
+            settingKey: "bqmLsbMin"
             x: 66
             y: 66
             width: 40
@@ -228,6 +234,7 @@ FunctionFrame {
         CusInput {
             id: pitchLsbMax
             objectName: "knobsPitchLsbMax"
+            settingKey: "bqmLsbMax"
             x: 66
             y: 86
             width: 40

@@ -119,6 +119,7 @@ FunctionFrame {
         CusInput {
             id: noteStart
             objectName: "padsNoteStart"
+            settingKey: "padData"
             x: 89
             y: 31
             width: 56
@@ -184,6 +185,7 @@ FunctionFrame {
         CusInput {
             id: ccStart
             objectName: "padsCcStart"
+            settingKey: "padData"
             x: 87
             y: 25
             width: 56
@@ -264,6 +266,7 @@ FunctionFrame {
         CusInput {
             id: pcStart
             objectName: "padsPcStart"
+            settingKey: "padData"
             x: 89
             y: 31
             width: 56

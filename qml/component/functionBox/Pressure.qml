@@ -109,6 +109,7 @@ FunctionFrame {
         CusInput {
             id: ccStart
             objectName: "clipperCcStart"
+            settingKey: "clipperData"
             x: 52
             y: 25
             width: 40
@@ -141,6 +142,7 @@ FunctionFrame {
         CusInput {
             id: ccMin
             objectName: "clipperCcMin"
+            settingKey: "clipperLsbMin"
             x: 52
             y: 65
             width: 40
@@ -156,6 +158,7 @@ FunctionFrame {
         CusInput {
             id: ccMax
             objectName: "clipperCcMax"
+            settingKey: "clipperLsbMax"
             x: 52
             y: 85
             width: 40
@@ -205,6 +208,7 @@ FunctionFrame {
         CusInput {
             id: pcMin
             objectName: "clipperPcMin"
+            settingKey: "clipperLsbMin"
             x: 52
             y: 25
             width: 40
@@ -220,6 +224,7 @@ FunctionFrame {
         CusInput {
             id: pcMax
             objectName: "clipperPcMax"
+            settingKey: "clipperLsbMax"
             x: 52
             y: 50
             width: 40
@@ -269,6 +274,7 @@ FunctionFrame {
         CusInput {
             id: pitchMsbMin
             objectName: "clipperPitchMsbMin"
+            settingKey: "clipperMsbMin"
             x: 66
             y: 25
             width: 40
@@ -284,6 +290,7 @@ FunctionFrame {
         CusInput {
             id: pitchMsbMax
             objectName: "clipperPitchMsbMax"
+            settingKey: "clipperMsbMax"
             x: 66
             y: 45
             width: 40
@@ -310,11 +317,13 @@ FunctionFrame {
         CusInput {
             id: pitchLsbMin
             objectName: "clipperPitchLsbMin"
+            settingKey: "clipperLsbMin"
             visible: false
         }
         CusInput {
             id: pitchLsbMax
             objectName: "clipperPitchLsbMax"
+            settingKey: "clipperLsbMax"
             visible: false
             textInput.text: "127"
         }
