@@ -268,7 +268,7 @@ bool CliCommands::verifySent(const QByteArray& sent)
         QByteArray held;
         if (!readController(&held))
             return false;
-        differences = SettingsDiff::compare(sent, held, SettingsDiff::KnobTypes::PitchBendAlike);
+        differences = SettingsDiff::compare(sent, held);
         if (differences.isEmpty())
             return true;
     }
