@@ -34,6 +34,9 @@ public:
 
     QMap<int, Port> inputPorts() override;
     QMap<int, Port> outputPorts() override;
+    QMap<int, QString> inputPortNames() override;
+    QMap<int, QString> outputPortNames() override;
+    std::unique_ptr<PortLister> newPortLister() override;
     std::unique_ptr<Input> openInput(int index, const QString& expectedClient,
                                      InputHandler handler) override;
     std::unique_ptr<Output> openOutput(int index, const QString& expectedClient) override;
@@ -55,6 +58,7 @@ public:
 private:
     class RtInput;
     class RtOutput;
+    class WatchLister;
     struct InClient;
     struct OutClient;
 
@@ -64,7 +68,9 @@ private:
     std::shared_ptr<InClient> clientForInput();
     std::shared_ptr<OutClient> clientForOutput();
     QMap<int, Port> listPorts(RtMidi& lister, ErrorSink& sink);
+    QMap<int, QString> listNames(RtMidi& lister, ErrorSink& sink);
     QStringList identitiesOf(const QStringList& portNames);
+    static QStringList alsaIdentities(const QStringList& portNames);
     static QList<QPair<unsigned, QString>> foreignPorts(RtMidi& midi);
     int resolvePort(RtMidi& port, ErrorSink& sink, int index, const QString& expectedClient);
     void fail(const QString& reason);
