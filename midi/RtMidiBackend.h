@@ -17,8 +17,12 @@
 /// Every RtMidi object is a client of the MIDI system, and on JACK each one costs tens of
 /// milliseconds to open and to close. There the two objects that list the ports also carry the
 /// first input and the first output opened; only a further port at the same time gets a
-/// client of its own. With the cycle counter that makes three JACK clients in all. On ALSA
-/// each port has a sequencer client of its own.
+/// client of its own. With the cycle counter that makes three JACK clients in all, and one
+/// more for a port watch's lister (newPortLister), which lists both directions and asks for
+/// the identities on the watch's thread. On ALSA each port has a sequencer client of its own.
+///
+/// The listing of names (inputPortNames, outputPortNames) reads JACK's shared port table and
+/// asks the server nothing; only the identities need a round trip to it.
 class RtMidiBackend : public MidiBackend
 {
 public:
