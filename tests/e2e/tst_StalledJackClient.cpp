@@ -1,6 +1,11 @@
 #include "app/AppSettings.h"
 #include "app/MainWindow.h"
 #include "midi/DeviceExchange.h"
+#include "midi/MidiDeviceList.h"
+#include "midi/MidiInPort.h"
+#include "midi/MidiOutPort.h"
+#include "midi/RtMidiBackend.h"
+#include "midi/SysExMessages.h"
 #include "support/JackServer.h"
 #include "support/SimProcess.h"
 #include "support/TestPaths.h"
@@ -35,6 +40,7 @@ class tst_StalledJackClient : public QObject
 private slots:
     void initTestCase();
     void guiThreadRunsWhileTheServerWaitsForAStoppedClient();
+    void writeAfterAConnectionDoesNotWaitForTheCycles();
 
 private:
     QTemporaryDir m_dir;
@@ -103,6 +109,43 @@ void tst_StalledJackClient::guiThreadRunsWhileTheServerWaitsForAStoppedClient()
             process->waitForFinished();
         }
     }
+}
+
+// With a client stopped, a synchronous server runs no cycle for seconds, so a connection just
+// made is not known to carry data yet. The write waits for that on a timer, not in the call,
+// and goes out once the cycles run again.
+void tst_StalledJackClient::writeAfterAConnectionDoesNotWaitForTheCycles()
+{
+    JackServer jack;
+    QVERIFY(jack.start());
+    SimProcess controller;
+    QVERIFY(controller.start());
+    SimProcess stopped;
+    QVERIFY(stopped.start({"--name", "Stopped Client"}));
+    RtMidiBackend backend("jack");
+    const int in = listMidiInDevices(backend).key(DeviceExchange::controllerName(), -1);
+    const int out = listMidiOutDevices(backend).key(DeviceExchange::controllerName(), -1);
+    QVERIFY(in >= 0 && out >= 0);
+    QList<QByteArray> received;
+    MidiInPort input(backend);
+    QVERIFY(input.open(in, [&](const QByteArray& message) { received.append(message); }));
+
+    QVERIFY(::kill(pid_t(stopped.pid()), SIGSTOP) == 0);
+    MidiOutPort output(backend);
+    const bool opened = output.open(out);
+    const QByteArray request = SysExMessages::request(SysExMessages::ConfigurationRequest);
+    QElapsedTimer writing;
+    writing.start();
+    const bool written = opened && output.sendLong(request.constData(), request.size());
+    const qint64 writingMs = writing.elapsed();
+    ::kill(pid_t(stopped.pid()), SIGCONT);
+
+    QVERIFY(opened);
+    QVERIFY(written);
+    // Generous: the call must not wait for the cycles (up to 250 ms), not be fast.
+    QVERIFY2(writingMs < kLongestGapMs, qPrintable(QString("the write took %1 ms").arg(writingMs)));
+    QTRY_VERIFY_WITH_TIMEOUT(!received.isEmpty(), 20000);
+    QCOMPARE(received.first().size(), 1008);
 }
 
 QTEST_MAIN(tst_StalledJackClient)
