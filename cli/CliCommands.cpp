@@ -135,7 +135,7 @@ QString CliCommands::noControllerText()
 int CliCommands::list()
 {
     const QList<ControllerSession::Ports> controllers =
-        ControllerSession::findControllers(backend());
+        ControllerSession::findControllers(backend(), m_options.timeoutMs);
     if (controllers.isEmpty())
         return fail(noControllerText());
     int status = Done;
@@ -162,7 +162,7 @@ int CliCommands::list()
 bool CliCommands::connectController()
 {
     const QList<ControllerSession::Ports> controllers =
-        ControllerSession::findControllers(backend());
+        ControllerSession::findControllers(backend(), m_options.timeoutMs);
     if (controllers.isEmpty()) {
         printMessage(noControllerText());
         return false;

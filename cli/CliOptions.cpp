@@ -114,7 +114,7 @@ const char* const CommonOptions =
     "Options (before or after the command):\n"
     "  --settings FILE  read the settings from FILE instead of the editor's settings.ini\n"
     "  --timeout MS     wait at most MS milliseconds for each answer of the controller\n"
-    "                   (default 3000)\n"
+    "                   (default 3000); a read without an answer is asked once more\n"
     "  --verbose        also write the MIDI link's diagnostics to standard error\n"
     "  -h, --help       show this help; after a command, the command's help\n"
     "  -v, --version    show the version\n";

@@ -108,7 +108,7 @@ QString FirmwareCheckCommand::downloadNewer()
 bool FirmwareCheckCommand::readControllerVersion(QString* version)
 {
     const QList<ControllerSession::Ports> controllers =
-        ControllerSession::findControllers(m_backend);
+        ControllerSession::findControllers(m_backend, m_timeoutMs);
     if (controllers.isEmpty()) {
         printMessage(QStringLiteral("no controller found: the MIDI system lists no ports of \"%1\"")
                          .arg(ControllerSession::controllerName()));

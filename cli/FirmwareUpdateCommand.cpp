@@ -46,7 +46,7 @@ int FirmwareUpdateCommand::run(const QString& path)
         return fail(
             QStringLiteral("%1 holds no firmware (missing, unreadable or empty)").arg(path));
     const QList<ControllerSession::Ports> controllers =
-        ControllerSession::findControllers(m_backend);
+        ControllerSession::findControllers(m_backend, m_timeoutMs);
     if (controllers.isEmpty())
         return fail(QStringLiteral("no controller found: the MIDI system lists no ports of \"%1\"")
                         .arg(ControllerSession::controllerName()));

@@ -233,7 +233,8 @@ void tst_MidiExchange::quickReplugIsNoticed()
     detection->checkPorts();
     detection->startWatching();
 
-    QVERIFY(states.count() >= 2);
+    // The ports are listed on the watch's own thread; the look reports once it is back.
+    QTRY_VERIFY_WITH_TIMEOUT(states.count() >= 2, kReplyTimeoutMs);
     QCOMPARE(states.first().at(0).toBool(), false);
     QCOMPARE(states.last().at(0).toBool(), true);
     QVERIFY(exchange->isInputOpen());
