@@ -191,7 +191,7 @@ void tst_DetectionDevice::stoppedWatchStaysQuiet()
 void tst_DetectionDevice::stalledListingLeavesTheOwnerFree()
 {
     m_backend.setListedOnAThread(true);
-    DetectionDevice detection(m_backend);
+    DetectionDevice detection(m_backend, AppSettings().detectionSettings());
     QSignalSpy spy(&detection, &DetectionDevice::s_devTypeAndState);
     // The first listing, which only tells what is there.
     QTest::qWait(100);
