@@ -246,10 +246,12 @@ void tst_CliWithController::controllerFaultsFailTheGet_data()
                                       "700 ms";
     QTest::newRow("cut short") << "short-reply"
                                << "the controller's configuration reply holds 101 bytes, not 1008";
-    // Longer than any message of the controller: the MIDI input drops it, and says so.
-    const QString dropped = "MIDI input: dropped a system-exclusive message of %1 bytes, longer "
-                            "than the 1008 bytes the controller sends at most\nquintrel-cli: the "
-                            "controller did not send its configuration within 700 ms";
+    // Longer than any message of the controller: the MIDI input drops it, and says so; an
+    // unanswered read is asked once more, so the controller's second answer goes the same way.
+    const QString drop = "MIDI input: dropped a system-exclusive message of %1 bytes, longer "
+                         "than the 1008 bytes the controller sends at most\nquintrel-cli: ";
+    const QString dropped =
+        drop + drop + "the controller did not send its configuration within 700 ms";
     QTest::newRow("ten times the image") << "long-reply" << dropped.arg(10008);
     QTest::newRow("an unfinished message joined to the reply")
         << "prefixed-reply" << dropped.arg(1315);

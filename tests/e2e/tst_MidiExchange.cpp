@@ -8,6 +8,7 @@
 #include "support/MessageCapture.h"
 #include "support/SimProcess.h"
 #include "support/TestPaths.h"
+#include "support/Waits.h"
 
 #include <QFile>
 #include <QProcess>
@@ -20,7 +21,7 @@
 namespace {
 
 const int kImageSize = 1008;
-const int kReplyTimeoutMs = 5000;
+const int kReplyTimeoutMs = Waits::midiAnswerMs;
 // Long enough for a request to cross JACK and reach the simulator's answer logic.
 const int kSettleMs = 500;
 
