@@ -83,6 +83,8 @@ public:
     int inDevIndex() const { return m_inDevIndex; }
     int outDevIndex() const { return m_outDevIndex; }
     bool isInputOpen() const { return m_midiIn.isOpen(); }
+    /// True while a read (getData, or the one an arrival starts) still owes its hint.
+    bool isReading() const { return m_readHintsOwed > 0; }
     bool isOutputOpen() const { return m_midiOut.isOpen(); }
 
 signals:

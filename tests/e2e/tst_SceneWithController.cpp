@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "midi/DeviceExchange.h"
 #include "model/ConfigImageLayout.h"
 #include "model/DataManagement.h"
 #include "support/SceneWithController.h"
@@ -78,6 +79,8 @@ void tst_SceneWithController::indicatorFollowsTheController()
 void tst_SceneWithController::sendAndGetShowTheirHints()
 {
     QQuickWindow* window = sceneWindow();
+    // The read that the controller's arrival started shows its own hint first.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->deviceExchange()->isReading(), kPresenceTimeoutMs);
     QSignalSpy hints(m_window, &MainWindow::showHint);
     m_window->sendData();
     QTRY_COMPARE_WITH_TIMEOUT(hints.count(), 1, kPresenceTimeoutMs);
