@@ -117,6 +117,10 @@ void MainWindow::publishScene()
     connect(m_screenScaling, &ScreenScaling::screenChanged, this, &MainWindow::screenChanged);
     m_screenScaling->takeInitialRate();
     m_trans = new Trans(&m_engine, this);
+    // The remembered language before the scene exists: every text is then made once, in that
+    // language, and the scene's own start finds the language already in place instead of
+    // translating the whole scene again.
+    m_trans->reTrans(m_trans->getLanguage());
     QQmlContext* context = m_engine.rootContext();
     context->setContextProperty(QStringLiteral("Tran"), m_trans);
     context->setContextProperty(QStringLiteral("MainLogic"), this);
