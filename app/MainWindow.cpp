@@ -40,6 +40,7 @@ MainWindow::MainWindow(QWidget* parent)
     m_dataMgt = new DataManagement(this);
     m_dataMgt->initDefaultData();
     m_history = new ImageHistory(*m_dataMgt, this);
+    createListModels();
     createCloseGuard();
     connect(m_dataMgt, &DataManagement::s_updateDate, this, &MainWindow::passVersionToFtp,
             Qt::DirectConnection);
@@ -86,6 +87,27 @@ MainWindow::~MainWindow()
     m_history = nullptr;
 }
 
+void MainWindow::createListModels()
+{
+    using Kind = ControlListModel::Kind;
+    const std::pair<const char*, Kind> models[] = {{"PadModel", Kind::Pads},
+                                                   {"KnobModel", Kind::Knobs},
+                                                   {"FaderModel", Kind::Faders},
+                                                   {"TransportModel", Kind::Transport},
+                                                   {"ParameterModel", Kind::Parameters}};
+    for (const auto& model : models)
+        m_listModels.emplace_back(QString::fromLatin1(model.first),
+                                  std::make_unique<ControlListModel>(model.second, *m_dataMgt));
+}
+
+QStringList MainWindow::listModelNames() const
+{
+    QStringList names;
+    for (const auto& entry : m_listModels)
+        names << entry.first;
+    return names;
+}
+
 void MainWindow::publishScene()
 {
     // Before the scene window exists, so the task bar shows the editor's own icon from the
@@ -95,6 +117,10 @@ void MainWindow::publishScene()
     connect(m_screenScaling, &ScreenScaling::screenChanged, this, &MainWindow::screenChanged);
     m_screenScaling->takeInitialRate();
     m_trans = new Trans(&m_engine, this);
+    // The remembered language before the scene exists: every text is then made once, in that
+    // language, and the scene's own start finds the language already in place instead of
+    // translating the whole scene again.
+    m_trans->reTrans(m_trans->getLanguage());
     QQmlContext* context = m_engine.rootContext();
     context->setContextProperty(QStringLiteral("Tran"), m_trans);
     context->setContextProperty(QStringLiteral("MainLogic"), this);
@@ -102,6 +128,8 @@ void MainWindow::publishScene()
     context->setContextProperty(QStringLiteral("Ftp"), &m_ftp);
     context->setContextProperty(QStringLiteral("FirmwareUpdate"), &m_firmwareUpdate);
     context->setContextProperty(QStringLiteral("FunctionProperty"), &m_functionProperty);
+    for (const auto& entry : m_listModels)
+        context->setContextProperty(entry.first, entry.second.get());
     SceneTypes::registerAll();
     m_engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
 }

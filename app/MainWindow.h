@@ -5,13 +5,17 @@
 #include "firmware/FirmwareUpdate.h"
 #include "firmware/MyFtp.h"
 #include "model/ImageHistory.h"
+#include "ui/ControlListModel.h"
 #include "ui/FunctionProperty.h"
 
 #include <QByteArray>
 #include <QMainWindow>
 #include <QQmlApplicationEngine>
 #include <QString>
+#include <QStringList>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CloseGuard;
 class DataManagement;
@@ -43,6 +47,8 @@ public:
 
     DataManagement* dataManagement() const { return m_dataMgt; }
     ImageHistory* imageHistory() const { return m_history; }
+    /// The names the scene's list models are published under ("PadModel", "KnobModel", ...).
+    QStringList listModelNames() const;
     /// Replaces the preset file dialogs and the question asked on closing with unsaved
     /// changes (tests answer them).
     void setPresetDialogs(std::unique_ptr<PresetDialogs> dialogs);
@@ -105,6 +111,7 @@ private slots:
 
 private:
     void publishScene();
+    void createListModels();
     void createDeviceExchange();
     void passVersionToFtp();
     void createFirmwareUpdate();
@@ -112,6 +119,9 @@ private:
 
     DataManagement* m_dataMgt = nullptr;
     ImageHistory* m_history = nullptr;
+    // The scene's list models, by the name the scene knows each by. They go before the model
+    // (a child, deleted after every member) and after the engine, which is declared below.
+    std::vector<std::pair<QString, std::unique_ptr<ControlListModel>>> m_listModels;
     QQmlApplicationEngine m_engine;
     MyFtp m_ftp;
     FirmwareUpdate m_firmwareUpdate;

@@ -77,9 +77,7 @@ void printParts(QQuickWindow* window, DataManagement* model, const QByteArray im
     const Part parts[] = {{"pad page (16 pads)", "padPage0", 0, 4},
                           {"knob editor", "knob1", 0, 32},
                           {"fader editor", "fader1", 0, 16},
-                          {"fader buttons (M S R)", "buttons1", 0, 16},
-                          {"transport button", "transportButton0", 1, 3},
-                          {"parameter pane", "parameterPane", 0, 1}};
+                          {"fader buttons (M S R)", "buttons1", 0, 16}};
     std::printf("  where it goes (median of one load(), times the count):\n");
     for (const Part& part : parts) {
         QQuickItem* item =

@@ -4,6 +4,9 @@
 //
 //   bench_startup [rounds]       runs both, alternating, and prints medians and ratios
 //   bench_startup --child MODE   one start (MODE editor or minimal); prints "RESULT ms kB"
+//   bench_startup --child stalls one editor start, then a 1 ms timer for 2 s after the first
+//                                frame; prints "STALLS count longest-ms": the turns of the
+//                                event loop between two ticks longer than a 60 Hz frame
 
 #include "BenchRounds.h"
 #include "app/AppSettings.h"
@@ -65,7 +68,8 @@ int runChild(int argc, char** argv, const QString& mode, const QElapsedTimer& cl
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<QQmlApplicationEngine> minimal;
     QQuickWindow* window = nullptr;
-    if (mode == QLatin1String("editor")) {
+    const bool stalls = mode == QLatin1String("stalls");
+    if (mode == QLatin1String("editor") || stalls) {
         mainWindow = std::make_unique<MainWindow>();
         window = firstWindow(mainWindow->engine());
     } else {
@@ -81,11 +85,39 @@ int runChild(int argc, char** argv, const QString& mode, const QElapsedTimer& cl
     if (qEnvironmentVariableIsSet("QUINTREL_BENCH_PHASES"))
         std::fprintf(stderr, "%s: application %lld us, scene created %lld us\n", qPrintable(mode),
                      static_cast<long long>(appReady), static_cast<long long>(sceneReady));
+    QTimer probe;
+    probe.setInterval(1);
+    probe.setTimerType(Qt::PreciseTimer);
+    QElapsedTimer sinceTick, sinceFrame;
+    int stallCount = 0;
+    double longestMs = 0;
+    QObject::connect(&probe, &QTimer::timeout, &app, [&] {
+        const double gapMs = sinceTick.nsecsElapsed() / 1e6;
+        sinceTick.start();
+        if (gapMs > 1000.0 / 60.0)
+            ++stallCount;
+        longestMs = std::max(longestMs, gapMs);
+        if (sinceFrame.elapsed() >= 2000) {
+            std::printf("STALLS %d %.2f\n", stallCount, longestMs);
+            std::fflush(stdout);
+            app.quit();
+        }
+    });
+    bool firstFrame = true;
     QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
+        if (!firstFrame)
+            return;
+        firstFrame = false;
         std::printf("RESULT %lld %ld\n", static_cast<long long>(clock.nsecsElapsed() / 1000),
                     peakMemoryKb());
         std::fflush(stdout);
-        app.quit();
+        if (!stalls) {
+            app.quit();
+            return;
+        }
+        sinceFrame.start();
+        sinceTick.start();
+        probe.start();
     });
     QTimer::singleShot(30000, &app, [&] { app.exit(1); });
     return app.exec();
@@ -97,7 +129,8 @@ struct Sample
     double kb = 0;
 };
 
-bool runOnce(const QString& program, const QString& mode, Sample* sample)
+bool runOnce(const QString& program, const QString& mode, Sample* sample,
+             QByteArray* stallLine = nullptr)
 {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -110,7 +143,12 @@ bool runOnce(const QString& program, const QString& mode, Sample* sample)
     child.start(program, {QStringLiteral("--child"), mode});
     if (!child.waitForFinished(60000) || child.exitCode() != 0)
         return false;
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+    for (const QByteArray& line : lines) {
+        if (stallLine && line.startsWith("STALLS "))
+            *stallLine = line;
+    }
+    for (const QByteArray& line : lines) {
         if (line.startsWith("RESULT ")) {
             const QList<QByteArray> parts = line.split(' ');
             sample->ms = parts.value(1).toDouble() / 1000.0;
@@ -155,5 +193,26 @@ int main(int argc, char** argv)
                 mainKb / 1024.0);
     std::printf("  ratio editor/minimal:       %8.2f      peak memory %7.2f\n", mainMs / baseMs,
                 mainKb / baseKb);
+    std::printf("  goals: at most 2.5 times: %s; peak memory at most 2 times: %s\n",
+                mainMs / baseMs <= 2.5 ? "met" : "missed",
+                mainKb / baseKb <= 2.0 ? "met" : "missed");
+
+    // The stall probe, three starts; the figures of the worst.
+    int worstCount = 0;
+    double worstMs = 0;
+    for (int round = 0; round < 3; ++round) {
+        Sample ignored;
+        QByteArray line;
+        if (!runOnce(program, QStringLiteral("stalls"), &ignored, &line) || line.isEmpty()) {
+            std::fprintf(stderr, "a stall probe failed\n");
+            return 1;
+        }
+        const QList<QByteArray> parts = line.split(' ');
+        worstCount = std::max(worstCount, parts.value(1).toInt());
+        worstMs = std::max(worstMs, parts.value(2).toDouble());
+    }
+    std::printf("stall probe (1 ms timer for 2 s after the first frame), worst of 3 starts\n");
+    std::printf("  turns over 16.7 ms: %d, longest %.2f ms   goal none: %s\n", worstCount, worstMs,
+                worstCount == 0 ? "met" : "missed");
     return 0;
 }

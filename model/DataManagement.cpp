@@ -235,6 +235,7 @@ void DataManagement::restoreState(const State& state)
     m_image = state.image;
     m_padBaseColor = state.baseColors;
     emit s_updateDate();
+    changed(QString());
 }
 
 void DataManagement::loadDeviceData(const char* data, int length)
@@ -506,6 +507,8 @@ void DataManagement::fillBank(Control control, int bank, int typeCode, bool isDe
     }
     const bool isDataKey = valueType == QLatin1String(dataKey);
     const int first = (bank - 1) * perBank;
+    // The batch is one change, reported once at its end, not one per control it fills.
+    m_inBatch = true;
     for (int position = 0; position < perBank; ++position) {
         const int index = first + position;
         // The type goes first, so a call with the type key itself ends with that value.
@@ -523,6 +526,7 @@ void DataManagement::fillBank(Control control, int bank, int typeCode, bool isDe
             setClipperInfo(index, valueType, value);
         }
     }
+    m_inBatch = false;
     emit s_updateDate();
     changed(QString());
 }
@@ -611,8 +615,26 @@ void DataManagement::writeTempo(int offset, int value)
     m_image[offset + 1] = char(low8 & 15);
 }
 
+void DataManagement::addChangeObserver(const void* owner, ChangeObserver observer)
+{
+    removeChangeObserver(owner);
+    m_changeObservers.emplace_back(owner, std::move(observer));
+}
+
+void DataManagement::removeChangeObserver(const void* owner)
+{
+    m_changeObservers.erase(
+        std::remove_if(m_changeObservers.begin(), m_changeObservers.end(),
+                       [owner](const auto& entry) { return entry.first == owner; }),
+        m_changeObservers.end());
+}
+
 void DataManagement::changed(const QString& fieldKey)
 {
-    if (m_changeObserver)
-        m_changeObserver(fieldKey);
+    if (m_inBatch)
+        return;
+    // A copy: an observer may add or remove observers while it runs.
+    const auto observers = m_changeObservers;
+    for (const auto& entry : observers)
+        entry.second(fieldKey);
 }

@@ -9,6 +9,8 @@
 #include <QVariantMap>
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 /// The configuration image of the controller and every way to read and change it.
 ///
@@ -53,15 +55,19 @@ public:
         std::array<Color, 64> baseColors{};
     };
     State state() const { return State{m_image, m_padBaseColor}; }
-    /// Puts back a state taken with state() and emits s_updateDate, so that every page shows it.
+    /// Puts back a state taken with state(), emits s_updateDate, so that every page shows it,
+    /// and tells the change observers of a whole-image change.
     void restoreState(const State& state);
 
     /// Called after every change of the image, by whatever operation, with the key of the one
     /// field a single-control setter wrote ("pad/3/padData"); the key is empty for the
     /// whole-image and batch operations. A plain callback rather than a signal: the scene's
-    /// interface of this class stays as it is.
+    /// interface of this class stays as it is. Each owner (the undo history, every list model
+    /// of the scene) has at most one observer; they are called in the order they were added, so
+    /// the history has recorded a change before a model shows it.
     using ChangeObserver = std::function<void(const QString& fieldKey)>;
-    void setChangeObserver(ChangeObserver observer) { m_changeObserver = std::move(observer); }
+    void addChangeObserver(const void* owner, ChangeObserver observer);
+    void removeChangeObserver(const void* owner);
 
     /// The setting a value-type key names, as the single-control setters take it ("padData",
     /// "bqmLsbMax", "clipperAtData1", "wbData", "SeqTempo", "uniStreng"); its range is the same
@@ -121,5 +127,6 @@ private:
     QByteArray m_image;
     std::array<qint8, 3> m_verInfo{{1, 0, 0}};
     std::array<Color, 64> m_padBaseColor{};
-    ChangeObserver m_changeObserver;
+    std::vector<std::pair<const void*, ChangeObserver>> m_changeObservers;
+    bool m_inBatch = false;
 };

@@ -60,7 +60,7 @@ private:
 
 ImageHistory::~ImageHistory()
 {
-    m_data.setChangeObserver(nullptr);
+    m_data.removeChangeObserver(this);
 }
 
 ImageHistory::ImageHistory(DataManagement& data, QObject* parent)
@@ -69,7 +69,7 @@ ImageHistory::ImageHistory(DataManagement& data, QObject* parent)
     m_stack.setUndoLimit(kStepLimit);
     m_clock.start();
     connect(&m_stack, &QUndoStack::indexChanged, this, &ImageHistory::stateChanged);
-    m_data.setChangeObserver([this](const QString& fieldKey) { onImageChanged(fieldKey); });
+    m_data.addChangeObserver(this, [this](const QString& fieldKey) { onImageChanged(fieldKey); });
 }
 
 bool ImageHistory::isModified() const

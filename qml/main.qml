@@ -60,8 +60,14 @@ Window {
         autoResize.resize()
     }
 
+    // The function page, once it has been built.
+    readonly property Item funcPage: funcPageLoader.item
+
     function showFunctionPage(show) {
-        funcPage.isVisable = show
+        if (show)
+            funcPageLoader.active = true
+        if (funcPage)
+            funcPage.isVisable = show
         mainPage.isVisable = !show
         logImage.visible = !show
     }
@@ -112,9 +118,17 @@ Window {
         width: designWidth
         height: designHeight
 
-        FunctionPage {
-            id: funcPage
-            objectName: "functionPage"
+        // Built when first chosen, not with the scene: most starts never show it. It is
+        // scaled as the scene's start scaled the rest.
+        Loader {
+            id: funcPageLoader
+            active: false
+            sourceComponent: Component {
+                FunctionPage {
+                    objectName: "functionPage"
+                }
+            }
+            onLoaded: autoResize.include(item)
         }
     }
 

@@ -2,8 +2,9 @@ import QtQuick 2.15
 import "../BaseControl"
 
 // The small editor of one button: its number, momentary or toggle behaviour, channel and
-// type. It holds no key of the model: the page that places it loads it with load() and writes
-// what the *Edited signals report, so the fader buttons and the transport buttons share it.
+// type. It holds no key of the model: the page that places it binds the shown* properties to
+// its model's roles (or sets them with load()) and writes what the *Edited signals report, so
+// the fader buttons and the transport buttons share it.
 Item {
     id: editor
 
@@ -19,20 +20,30 @@ Item {
     // tab, or showing the model's values, is no edit of them.
     property bool editable: false
 
+    // What the editor shows; a change of one is shown at once and is no edit.
+    property int shownType: 0
+    property int shownNumber: 0
+    property int shownChannel: 1
+    property int shownMode: 0
+
     signal typeEdited(int type)
     signal numberEdited(int number)
     signal channelEdited(int channel)
     signal modeEdited(int mode)
 
     function load(type, number, channel, mode) {
-        var wasEditable = editable
-        editable = false
-        typeBar.currentIndex = type
-        numberField.textInput.text = String(number)
-        channelBox.currentIndex = channel - 1
-        modeButton.checked = mode !== 0
-        editable = wasEditable
+        shownType = type
+        shownNumber = number
+        shownChannel = channel
+        shownMode = mode
     }
+
+    // Binding elements rather than plain bindings: a click or a keystroke assigns the control's
+    // property, which would end a plain binding, and the next value shown must still reach it.
+    Binding { target: typeBar; property: "currentIndex"; value: editor.shownType }
+    Binding { target: numberField.textInput; property: "text"; value: String(editor.shownNumber) }
+    Binding { target: channelBox; property: "currentIndex"; value: editor.shownChannel - 1 }
+    Binding { target: modeButton; property: "checked"; value: editor.shownMode !== 0 }
 
     // A control-change button has a behaviour and a channel; the second type has no
     // behaviour, and its channel keeps whatever state it had.
@@ -131,7 +142,8 @@ Item {
         accessiblePrefix: editor.accessiblePrefix + qsTr(" type")
         onCurrentIndexChanged: {
             editor.applyTypeRule()
-            if (editor.editable)
+            // Showing a new value is no edit; only a tab other than the one shown is.
+            if (editor.editable && currentIndex !== editor.shownType)
                 editor.typeEdited(currentIndex)
         }
     }

@@ -5,7 +5,8 @@ import "../BaseControl"
 // with the two buttons that exchange the whole configuration with the controller. Each control
 // writes its value into the model when its edit ends, as every other editor does, so that
 // undo, the unsaved marker, saving and every send see it; "SEND TO HARDWARE" writes the whole
-// pane once more and then sends.
+// pane once more and then sends. What the controls show is the one row of ParameterModel,
+// which follows every change of the image.
 Rectangle {
     id: pane
 
@@ -22,20 +23,8 @@ Rectangle {
     }
     readonly property var curves: ["FIX", "LOG", "LIN", "EXP"]
 
-    // Shows the model's values. Run at creation too, so that a send before the first refresh
-    // writes back what the model holds and not the controls' initial state.
-    function load() {
-        var info = DataMgt.getWalkingSequencerInfo()
-        noteRepeatTempo.textInput.text = String(info.noteRepeatTempo)
-        noteRepeatTimeDiv.currentIndex = info.noteRepeatTimeDiv
-        noteRepeatSwing.currentIndex = info.noteRepeatSwing
-        noteRepeatGate.currentIndex = info.noteRepeatGate
-        sequencerTempo.textInput.text = String(info.seqTempo)
-        sequencerSwing.currentIndex = info.seqSwing
-        recordMarquee.checked = info.seqTimeDiv !== 0
-        padCurve.currentIndex = info.curveType
-        fixedVelocity.textInput.text = String(info.uniStreng)
-    }
+    // The one row of ParameterModel: what every control shows.
+    readonly property Item values: shownRow.count > 0 ? shownRow.itemAt(0) : null
 
     function numberOf(field) {
         return parseInt(field.textInput.text, 10)
@@ -63,11 +52,60 @@ Rectangle {
     color: "#E5E5E5"
     radius: CusConfig.radiuSize1
 
-    Connections {
-        target: DataMgt
-        function onS_updateDate() { pane.load() }
+    Repeater {
+        id: shownRow
+        model: ParameterModel
+        Item {
+            readonly property int noteRepeatTempo: model.noteRepeatTempo
+            readonly property int noteRepeatTimeDiv: model.noteRepeatTimeDiv
+            readonly property int noteRepeatSwing: model.noteRepeatSwing
+            readonly property int noteRepeatGate: model.noteRepeatGate
+            readonly property int seqTempo: model.seqTempo
+            readonly property int seqSwing: model.seqSwing
+            readonly property int seqTimeDiv: model.seqTimeDiv
+            readonly property int curveType: model.curveType
+            readonly property int uniStreng: model.uniStreng
+        }
     }
-    Component.onCompleted: load()
+    // Binding elements rather than plain bindings: a keystroke or a choice assigns the
+    // control's property, which would end a plain binding, and the next value shown must
+    // still reach it.
+    Binding {
+        target: noteRepeatTempo.textInput; property: "text"; when: pane.values !== null
+        value: String(pane.values ? pane.values.noteRepeatTempo : 0)
+    }
+    Binding {
+        target: noteRepeatTimeDiv; property: "currentIndex"; when: pane.values !== null
+        value: pane.values ? pane.values.noteRepeatTimeDiv : 0
+    }
+    Binding {
+        target: noteRepeatSwing; property: "currentIndex"; when: pane.values !== null
+        value: pane.values ? pane.values.noteRepeatSwing : 0
+    }
+    Binding {
+        target: noteRepeatGate; property: "currentIndex"; when: pane.values !== null
+        value: pane.values ? pane.values.noteRepeatGate : 0
+    }
+    Binding {
+        target: sequencerTempo.textInput; property: "text"; when: pane.values !== null
+        value: String(pane.values ? pane.values.seqTempo : 0)
+    }
+    Binding {
+        target: sequencerSwing; property: "currentIndex"; when: pane.values !== null
+        value: pane.values ? pane.values.seqSwing : 0
+    }
+    Binding {
+        target: recordMarquee; property: "checked"; when: pane.values !== null
+        value: pane.values ? pane.values.seqTimeDiv !== 0 : false
+    }
+    Binding {
+        target: padCurve; property: "currentIndex"; when: pane.values !== null
+        value: pane.values ? pane.values.curveType : 0
+    }
+    Binding {
+        target: fixedVelocity.textInput; property: "text"; when: pane.values !== null
+        value: String(pane.values ? pane.values.uniStreng : 0)
+    }
 
     // Children are declared in reading order, which is the order Tab visits the fields.
     Rectangle {

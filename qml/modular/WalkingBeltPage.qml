@@ -3,7 +3,8 @@ import "../BaseControl"
 import "../component"
 
 // The three transport buttons (0 start, 1 stop, 2 record), each with its picture above a
-// button editor. Every edit is written at once; every refresh of the model reloads them.
+// button editor, bound to the rows of TransportModel. Every edit is written at once through
+// the model, and the model shows every change of the image.
 Item {
     id: page
 
@@ -19,18 +20,13 @@ Item {
     // Three columns 72 wide, 20 apart; placed with plain numbers so that the scene's scaling
     // moves them (a positioner's spacing would stay unscaled).
     Repeater {
-        model: 3
+        model: TransportModel
         Item {
             id: column
             readonly property int buttonIndex: index
             x: index * (72 + 20)
             width: 72
             height: picture.height + 5 + editor.height
-
-            function load() {
-                var info = DataMgt.getWalkingBeltInfo(buttonIndex)
-                editor.load(info.wbtype, info.wbData, info.wbCh, info.wbMode)
-            }
 
             CusImage {
                 id: picture
@@ -43,17 +39,15 @@ Item {
                 y: picture.height + 5
                 typeText2: qsTr("MMC")
                 accessiblePrefix: page.buttonNames[column.buttonIndex]
-                onTypeEdited: DataMgt.setWalkingBeltInfo(column.buttonIndex, "wbtype", type)
-                onNumberEdited: DataMgt.setWalkingBeltInfo(column.buttonIndex, "wbData", number)
-                onChannelEdited: DataMgt.setWalkingBeltInfo(column.buttonIndex, "wbCh", channel)
-                onModeEdited: DataMgt.setWalkingBeltInfo(column.buttonIndex, "wbMode", mode)
+                shownType: model.wbtype
+                shownNumber: model.wbData
+                shownChannel: model.wbCh
+                shownMode: model.wbMode
+                onTypeEdited: model.wbtype = type
+                onNumberEdited: model.wbData = number
+                onChannelEdited: model.wbCh = channel
+                onModeEdited: model.wbMode = mode
             }
-
-            Connections {
-                target: DataMgt
-                function onS_updateDate() { column.load() }
-            }
-            Component.onCompleted: load()
         }
     }
 }

@@ -128,6 +128,8 @@ public slots:
             const QString key = QString::fromLatin1(name);
             target->setContextProperty(key, source->contextProperty(key));
         }
+        for (const QString& key : m_mainWindow->listModelNames())
+            target->setContextProperty(key, source->contextProperty(key));
         target->setContextProperty(QStringLiteral("TestRig"), &m_rig);
     }
 

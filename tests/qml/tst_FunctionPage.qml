@@ -546,11 +546,12 @@ Item {
             fail("no action " + name)
         }
 
-        // The page exists when the window starts, so the window's scaling takes it along.
+        // The page is built when first chosen, and the window's scaling takes it along then.
         function test_pageScalesWithTheWindow() {
             var window = TestRig.createInContext(mainComponent, null, { "MainLogic": scaledLogic })
             verify(window !== null)
             tryCompare(window, "visible", true)
+            findAction(window, "actionFunction").trigger()
             var page = find(window.contentItem, "functionPage")
             var target = group(page, "B")
             compare([target.x, target.y, target.width], [408 * 1.5, 60 * 1.5, 350 * 1.5])
@@ -569,10 +570,10 @@ Item {
             var window = createTemporaryObject(mainComponent, testCase)
             tryCompare(window, "visible", true)
             var content = window.contentItem
-            var page = find(content, "functionPage")
             var mainPage = find(content, "mainPage")
-            compare(page.visible, false)
+            compare(findChild(content, "functionPage"), null)
             findAction(window, "actionFunction").trigger()
+            var page = find(content, "functionPage")
             compare(page.visible, true)
             compare(mainPage.visible, false)
             compare(find(content, "logImage").visible, false)

@@ -377,9 +377,11 @@ Item {
             var window = createWatchedScene()
             var mainPage = findChild(window.contentItem, "mainPage")
             tryCompare(window, "visible", true)
-            var funcPage = findChild(window.contentItem, "functionPage")
-            compare(funcPage.visible, false)
+            // The page is built when first chosen.
+            compare(findChild(window.contentItem, "functionPage"), null)
             findAction(window, "actionFunction").trigger()
+            var funcPage = findChild(window.contentItem, "functionPage")
+            verify(funcPage !== null)
             compare(funcPage.isVisable, true)
             compare(funcPage.visible, true)
             compare(mainPage.isVisable, false)

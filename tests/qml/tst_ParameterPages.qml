@@ -319,10 +319,19 @@ Item {
             } else {
                 mouseClick(part(editor, "modeButton"))
             }
-            compare(root.calls, [data.written])
+            // The page writes through TransportModel, which calls the real DataMgt: the
+            // stand-in sees nothing, and the image holds that one edit and no other.
+            compare(root.calls, [])
             var key = data.written.split(" ")[1]
-            compare(DataMgt.getWalkingBeltInfo(data.index)[key],
-                    parseInt(data.written.split(" ")[2], 10))
+            var value = parseInt(data.written.split(" ")[2], 10)
+            for (var i = 0; i < 3; ++i) {
+                var info = DataMgt.getWalkingBeltInfo(i)
+                var plain = { wbtype: 0, wbData: 10 + i, wbCh: 1, wbMode: 0 }
+                for (var field in plain) {
+                    var expected = i === data.index && field === key ? value : plain[field]
+                    compare(info[field], expected, i + " " + field)
+                }
+            }
         }
 
         function test_piecesScaleWithTheScene() {
