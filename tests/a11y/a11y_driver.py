@@ -357,19 +357,72 @@ def announced_text(event):
     return ""
 
 
-def focus_cycle(ctx, controls):
-    """The controls reached by Tab from the first, until focus is back at the first."""
-    first = controls[0]
+def focus_window():
     # Without a window manager nobody gives the window the keyboard: take it as a click
     # on the window would.
     subprocess.run(["xdotool", "search", "--sync", "--name", "kalvorDesk2widonw",
                     "windowfocus", "--sync"], check=False, timeout=TIMEOUT_S)
+
+
+def focused_after(ctx, *keys):
+    """The object that has the focus after pressing `keys` one after another; None when no
+    focus moved."""
+    ctx.tree.focused = None
+    for key in keys:
+        ctx.tree.press(key)
+        ctx.tree.pump(0.5)
+    return ctx.tree.focused
+
+
+def is_menu_entry(node):
+    return node is not None and role(node) in ("menu item", "check menu item", "menu")
+
+
+def showing(ctx, node):
+    try:
+        return node.getState().contains(ctx.at.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def check_menu_bar_keyboard(ctx):
+    send = find_button(ctx, "SEND TO HARDWARE")
+    focus_window()
+    first = focused_after(ctx, "F10", "Down")
+    if not is_menu_entry(first):
+        return ["F10 and Down focus %s, not an entry of the first menu"
+                % (describe(first) if first else "nothing")]
+    second = focused_after(ctx, "Right", "Down")
+    problems = []
+    if not is_menu_entry(second) or second.name == first.name:
+        problems.append("Right and Down focus %s, not an entry of the next menu"
+                        % (describe(second) if second else "nothing"))
+    ctx.tree.press("Escape")
+    ctx.tree.pump(0.5)
+    if second is not None and showing(ctx, second):
+        problems.append("Escape leaves the menu open")
+    # The Function menu's first entry opens the function page, in place of the editors.
+    chosen = focused_after(ctx, "F10", "Right", "Down")
+    if chosen is None or chosen.name != "Function":
+        problems.append("F10, Right and Down focus %s, not the entry 'Function'"
+                        % (describe(chosen) if chosen else "nothing"))
+    ctx.tree.press("Return")
+    ctx.tree.pump(1.0)
+    if send is not None and showing(ctx, send):
+        problems.append("Return on 'Function' leaves the editors in place")
+    return problems
+
+
+def focus_cycle(ctx, controls):
+    """The controls reached by Tab from the first, until focus is back at the first."""
+    first = controls[0]
+    focus_window()
     first.queryComponent().grabFocus()
     ctx.tree.pump(0.3)
     if ctx.tree.focused is None or not same(ctx.tree.focused, first):
         return None, ["the first control %s takes no focus" % describe(first)]
     reached = []
-    for _ in range(2 * len(controls) + 5):
+    for _ in range(len(controls) + 5):
         before = ctx.tree.focused
         ctx.tree.press("Tab")
         deadline = time.monotonic() + 2
@@ -417,7 +470,7 @@ def continue_cycle(ctx, controls):
     """The second round starts where the first ended: at the first control, by Tab."""
     first = controls[0]
     reached = []
-    for _ in range(2 * len(controls) + 5):
+    for _ in range(len(controls) + 5):
         before = ctx.tree.focused
         ctx.tree.press("Tab")
         deadline = time.monotonic() + 2
@@ -444,6 +497,9 @@ CHECKS = [
     ("a send's outcome is announced", check_send_announced, None),
     ("Tab reaches every control and comes back, twice round", check_tab_cycle,
      "Tab enters the knob, fader and pad sections at their last control"),
+    # Last: it leaves the function page on screen.
+    ("F10 opens the menus, arrows move, Escape leaves, Return chooses",
+     check_menu_bar_keyboard, None),
 ]
 
 
