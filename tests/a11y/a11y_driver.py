@@ -88,7 +88,8 @@ def start_editor(editor, root, display):
         "QT_QUICK_BACKEND": "software",
         "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
         "QT_ACCESSIBILITY": "1",
-        "QT_LOGGING_RULES": os.environ.get("A11Y_LOG", ""),
+        # QUINTREL_A11Y_LOG="qt.accessibility*=true" shows the bridge's side in editor.err.
+        "QT_LOGGING_RULES": os.environ.get("QUINTREL_A11Y_LOG", ""),
         "HOME": os.path.join(root, "home"),
         "XDG_RUNTIME_DIR": runtime,
         "XDG_CONFIG_HOME": os.path.join(root, "config"),
@@ -216,21 +217,18 @@ def role(node):
 def value_of(at, node):
     """What a screen reader reads as the control's current value: its text, its value, or
     for a combo box its description or the name of its selected or only child."""
-    kind = role(node)
     try:
         text = node.queryText()
         content = text.getText(0, text.characterCount)
         if content:
             return content
-    except NotImplementedError:
-        pass
     except Exception:
         pass
     try:
         return str(node.queryValue().currentValue)
     except Exception:
         pass
-    if kind == "combo box":
+    if role(node) == "combo box":
         if node.description:
             return node.description
         for index in range(node.childCount):
@@ -413,14 +411,10 @@ def check_menu_bar_keyboard(ctx):
     return problems
 
 
-def focus_cycle(ctx, controls):
-    """The controls reached by Tab from the first, until focus is back at the first."""
+def tab_round(ctx, controls):
+    """The controls reached by Tab from the focused one until focus is back at the first
+    control, and what went wrong."""
     first = controls[0]
-    focus_window()
-    first.queryComponent().grabFocus()
-    ctx.tree.pump(0.3)
-    if ctx.tree.focused is None or not same(ctx.tree.focused, first):
-        return None, ["the first control %s takes no focus" % describe(first)]
     reached = []
     for _ in range(len(controls) + 5):
         before = ctx.tree.focused
@@ -449,39 +443,24 @@ def check_tab_cycle(ctx):
     controls = [n for n in ctx.controls() if n.getState().contains(ctx.at.STATE_FOCUSABLE)]
     if not controls:
         return ["no focusable control shows"]
+    first = controls[0]
+    focus_window()
+    first.queryComponent().grabFocus()
+    ctx.tree.pump(0.3)
+    if not same(ctx.tree.focused, first):
+        return ["the first control %s takes no focus" % describe(first)]
     problems = []
-    rounds = []
-    for round_number in (1, 2):
-        reached, failures = focus_cycle(ctx, controls) if round_number == 1 else \
-            continue_cycle(ctx, controls)
-        problems += ["round %d: %s" % (round_number, f) for f in failures]
-        rounds.append(reached or [])
     wanted = {n.path for n in controls[1:]}
-    for round_number, reached in enumerate(rounds, 1):
+    # The second round starts where the first ended: back at the first control.
+    for round_number in (1, 2):
+        reached, failures = tab_round(ctx, controls)
+        problems += ["round %d: %s" % (round_number, f) for f in failures]
         missing = wanted - {n.path for n in reached}
         if missing:
             names = [describe(n) for n in controls if n.path in missing]
             problems.append("round %d: Tab never reached %d of %d controls, such as %s"
                             % (round_number, len(names), len(controls), names[:5]))
     return problems
-
-
-def continue_cycle(ctx, controls):
-    """The second round starts where the first ended: at the first control, by Tab."""
-    first = controls[0]
-    reached = []
-    for _ in range(len(controls) + 5):
-        before = ctx.tree.focused
-        ctx.tree.press("Tab")
-        deadline = time.monotonic() + 2
-        while time.monotonic() < deadline and same(ctx.tree.focused, before):
-            ctx.tree.pump(0.02)
-        if same(ctx.tree.focused, before):
-            return reached, ["Tab from %s moved nowhere" % describe(before)]
-        if same(ctx.tree.focused, first):
-            return reached, []
-        reached.append(ctx.tree.focused)
-    return reached, ["Tab never came back to the first control %s" % describe(first)]
 
 
 # name, check, reason it is expected to fail (None: must pass)

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-
 #include <cstdio>
 
 namespace {
@@ -30,11 +29,11 @@ int runDriver(const QStringList& driverArguments)
     QProcess driver;
     driver.setProcessChannelMode(QProcess::ForwardedChannels);
     // The system's Python, which carries the Debian-packaged pyatspi.
-    driver.start(session, QStringList{QStringLiteral("--"), QStringLiteral("/usr/bin/python3"),
-                                      TestPaths::sourceDir() +
-                                          QStringLiteral("/tests/a11y/a11y_driver.py"),
-                                      QStringLiteral("--editor"), TestPaths::editor()} +
-                              driverArguments);
+    driver.start(session,
+                 QStringList{QStringLiteral("--"), QStringLiteral("/usr/bin/python3"),
+                             TestPaths::sourceDir() + QStringLiteral("/tests/a11y/a11y_driver.py"),
+                             QStringLiteral("--editor"), TestPaths::editor()} +
+                     driverArguments);
     if (!driver.waitForStarted() || !driver.waitForFinished(-1))
         return 1;
     return driver.exitStatus() == QProcess::NormalExit ? driver.exitCode() : 1;
