@@ -17,6 +17,7 @@
 #include "midi/DeviceExchange.h"
 #include "midi/RtMidiBackend.h"
 #include "model/DataManagement.h"
+#include "ui/NamedWindowAccessible.h"
 #include "ui/SceneTypes.h"
 
 #include <QApplication>
@@ -103,6 +104,7 @@ void MainWindow::publishScene()
     context->setContextProperty(QStringLiteral("FirmwareUpdate"), &m_firmwareUpdate);
     context->setContextProperty(QStringLiteral("FunctionProperty"), &m_functionProperty);
     SceneTypes::registerAll();
+    NamedWindowAccessible::install(QStringLiteral("mainWindow"), QStringLiteral("Quintrel Editor"));
     m_engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
 }
 

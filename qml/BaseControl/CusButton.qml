@@ -14,8 +14,8 @@ Button {
     property int pixeSize: CusConfig.fontSizeLevel2
 
     hoverEnabled: true
-    Keys.onReturnPressed: KeyPress.press(control)
-    Keys.onEnterPressed: KeyPress.press(control)
+    Keys.onReturnPressed: KeyPress.press(control, event)
+    Keys.onEnterPressed: KeyPress.press(control, event)
     padding: 2
     implicitWidth: 100
     implicitHeight: 24

@@ -12,8 +12,8 @@ Button {
 
     checkable: true
     hoverEnabled: true
-    Keys.onReturnPressed: KeyPress.press(control)
-    Keys.onEnterPressed: KeyPress.press(control)
+    Keys.onReturnPressed: KeyPress.press(control, event)
+    Keys.onEnterPressed: KeyPress.press(control, event)
     padding: 0
     implicitWidth: 80
     implicitHeight: 14

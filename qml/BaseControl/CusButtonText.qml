@@ -10,8 +10,8 @@ Button {
     property string imgSource
 
     hoverEnabled: true
-    Keys.onReturnPressed: KeyPress.press(control)
-    Keys.onEnterPressed: KeyPress.press(control)
+    Keys.onReturnPressed: KeyPress.press(control, event)
+    Keys.onEnterPressed: KeyPress.press(control, event)
     padding: 0
     font.family: CusConfig.fontFamily
     font.pixelSize: 10

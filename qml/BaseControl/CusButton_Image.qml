@@ -14,8 +14,8 @@ AbstractButton {
     property bool selected: false
 
     hoverEnabled: true
-    Keys.onReturnPressed: KeyPress.press(control)
-    Keys.onEnterPressed: KeyPress.press(control)
+    Keys.onReturnPressed: KeyPress.press(control, event)
+    Keys.onEnterPressed: KeyPress.press(control, event)
     implicitWidth: 24
     implicitHeight: 36
 

@@ -13,8 +13,8 @@ TabButton {
     property int fontSize: 8
 
     padding: 0
-    Keys.onReturnPressed: KeyPress.choose(control)
-    Keys.onEnterPressed: KeyPress.choose(control)
+    Keys.onReturnPressed: KeyPress.choose(control, event)
+    Keys.onEnterPressed: KeyPress.choose(control, event)
     font.family: CusConfig.fontFamily
     font.pixelSize: fontSize
 

@@ -16,8 +16,8 @@ AbstractButton {
     checkable: true
     checked: false
     hoverEnabled: true
-    Keys.onReturnPressed: KeyPress.press(control)
-    Keys.onEnterPressed: KeyPress.press(control)
+    Keys.onReturnPressed: KeyPress.press(control, event)
+    Keys.onEnterPressed: KeyPress.press(control, event)
 
     function setChecked(flag) {
         if (checked !== flag)

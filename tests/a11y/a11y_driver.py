@@ -465,8 +465,7 @@ def check_tab_cycle(ctx):
 
 # name, check, reason it is expected to fail (None: must pass)
 CHECKS = [
-    ("window is named after the program", check_window_name,
-     "Qt Quick names a window by its title, which the single-instance lookup needs"),
+    ("window is named after the program", check_window_name, None),
     ("every control of the visible bank has a name", check_controls_named, None),
     ("every field has a value", check_fields_have_values, None),
     ("every combo box tells its choice", check_combo_boxes_have_values, None),
