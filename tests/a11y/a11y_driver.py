@@ -337,6 +337,33 @@ def check_send_announced(ctx):
     return ["no announcement of %r after Send; heard %r" % (wanted, heard[:10])]
 
 
+def wait_for_announcement(ctx, wanted):
+    """Waits until the text `wanted` has been announced; "" when it was, else what was."""
+    deadline = time.monotonic() + TIMEOUT_S
+    heard = []
+    while time.monotonic() < deadline:
+        ctx.tree.pump(0.2)
+        heard = [announced_text(e) for e in ctx.tree.events]
+        if any(wanted in text.lower() for text in heard):
+            return ""
+    return "no announcement of %r; heard %r" % (wanted, heard[:10])
+
+
+def check_return_presses_button(ctx):
+    button = find_button(ctx, "GET FROM HARDWARE")
+    if button is None:
+        return ["no button named 'GET FROM HARDWARE' shows"]
+    focus_window()
+    button.queryComponent().grabFocus()
+    ctx.tree.pump(0.5)
+    if not same(ctx.tree.focused, button):
+        return ["%s takes no focus" % describe(button)]
+    ctx.tree.events.clear()
+    ctx.tree.press("Return")
+    problem = wait_for_announcement(ctx, "getting data succeeded")
+    return ["Return on the focused button: " + problem] if problem else []
+
+
 def announced_text(event):
     """The text a screen reader speaks for an event: an announcement, an alert (or live
     status) that appears or changes; "" for any other event."""
@@ -476,6 +503,7 @@ CHECKS = [
     ("a send's outcome is announced", check_send_announced, None),
     ("Tab reaches every control and comes back, twice round", check_tab_cycle,
      "Tab enters the knob, fader and pad sections at their last control"),
+    ("Return presses the focused button", check_return_presses_button, None),
     # Last: it leaves the function page on screen.
     ("F10 opens the menus, arrows move, Escape leaves, Return chooses",
      check_menu_bar_keyboard, None),
