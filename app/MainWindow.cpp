@@ -17,6 +17,7 @@
 #include "midi/DeviceExchange.h"
 #include "midi/RtMidiBackend.h"
 #include "model/DataManagement.h"
+#include "ui/NamedWindowAccessible.h"
 #include "ui/SceneTypes.h"
 
 #include <QApplication>
@@ -131,6 +132,7 @@ void MainWindow::publishScene()
     for (const auto& entry : m_listModels)
         context->setContextProperty(entry.first, entry.second.get());
     SceneTypes::registerAll();
+    NamedWindowAccessible::install(QStringLiteral("mainWindow"), QStringLiteral("Quintrel Editor"));
     m_engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
 }
 

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "."
 import "StateChoice.js" as StateChoice
+import "KeyPress.js" as KeyPress
 
 Button {
     id: control
@@ -13,6 +14,8 @@ Button {
     property int pixeSize: CusConfig.fontSizeLevel2
 
     hoverEnabled: true
+    Keys.onReturnPressed: KeyPress.press(control, event)
+    Keys.onEnterPressed: KeyPress.press(control, event)
     padding: 2
     implicitWidth: 100
     implicitHeight: 24
@@ -36,4 +39,6 @@ Button {
                                 control.backgroundColorPressed, control.backgroundColorHovered,
                                 control.backgroundColorNormal)
     }
+
+    FocusRing {}
 }

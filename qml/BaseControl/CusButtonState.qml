@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "."
 import "StateChoice.js" as StateChoice
+import "KeyPress.js" as KeyPress
 
 // Toggle that names its state: text1 while unchecked, text2 while checked.
 Button {
@@ -11,6 +12,8 @@ Button {
 
     checkable: true
     hoverEnabled: true
+    Keys.onReturnPressed: KeyPress.press(control, event)
+    Keys.onEnterPressed: KeyPress.press(control, event)
     padding: 0
     implicitWidth: 80
     implicitHeight: 14
@@ -33,4 +36,6 @@ Button {
                                 Qt.darker(CusConfig.colorElement, 1.2),
                                 Qt.lighter(CusConfig.colorElement, 1.2), CusConfig.colorElement)
     }
+
+    FocusRing {}
 }

@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "."
 import "StateChoice.js" as StateChoice
+import "KeyPress.js" as KeyPress
 
 // Text-only link button; while hovered it may show a picture below itself.
 Button {
@@ -9,6 +10,8 @@ Button {
     property string imgSource
 
     hoverEnabled: true
+    Keys.onReturnPressed: KeyPress.press(control, event)
+    Keys.onEnterPressed: KeyPress.press(control, event)
     padding: 0
     font.family: CusConfig.fontFamily
     font.pixelSize: 10
@@ -32,4 +35,6 @@ Button {
         y: 18
         z: 10
     }
+
+    FocusRing {}
 }

@@ -1,6 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "."
 import "StateChoice.js" as StateChoice
+import "KeyPress.js" as KeyPress
 
 // Picture button: a 15 by 15 picture that follows the button's state.
 AbstractButton {
@@ -12,6 +14,8 @@ AbstractButton {
     property bool selected: false
 
     hoverEnabled: true
+    Keys.onReturnPressed: KeyPress.press(control, event)
+    Keys.onEnterPressed: KeyPress.press(control, event)
     implicitWidth: 24
     implicitHeight: 36
 
@@ -35,4 +39,6 @@ AbstractButton {
             return chosen !== "" ? chosen : control.btnImgNormal
         }
     }
+
+    FocusRing {}
 }

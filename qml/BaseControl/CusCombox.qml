@@ -28,6 +28,10 @@ ComboBox {
     font.family: CusConfig.fontFamily
     font.pixelSize: CusConfig.fontSizeLevel2
 
+    // A screen reader reads a combo box's name and role; its choice goes in the description,
+    // which Qt's bridge hands on as is.
+    Accessible.description: displayText
+
     indicator: Item {}
 
     contentItem: Text {
@@ -93,4 +97,6 @@ ComboBox {
         }
         background: Rectangle { color: "#FFFFFF" }
     }
+
+    FocusRing {}
 }

@@ -12,7 +12,9 @@ ComboBox {
     property color itemTextColor: "#FF7900"
     property color backgroundColor: "#FFFFFF"
     property color borderColor: "#A6A6A6"
-    property int fontSize: 16
+    // 12 px: at 16 px note names such as "C#-1" are wider than their 30 px cell and run
+    // into the next column.
+    property int fontSize: 12
     property real cellWidth: 30
     property real cellHeight: 14
     property real scalingRate: 1.0
@@ -27,6 +29,10 @@ ComboBox {
     rightPadding: 0
     font.family: CusConfig.fontFamily
     font.pixelSize: CusConfig.fontSizeLevel2
+
+    // A screen reader reads a combo box's name and role; its choice goes in the description,
+    // which Qt's bridge hands on as is.
+    Accessible.description: displayText
 
     indicator: Item {}
 
@@ -100,4 +106,6 @@ ComboBox {
             radius: 10
         }
     }
+
+    FocusRing {}
 }

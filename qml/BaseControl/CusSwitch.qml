@@ -41,6 +41,10 @@ Switch {
         Rectangle {
             id: knob
             color: control.enabled ? "#E5E5E5" : "#b6bdc5"
+            // The knob stands out of the track onto panels of its own grey: the rim keeps
+            // it visible there.
+            border.width: 1
+            border.color: "#707070"
         }
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import "."
+import "KeyPress.js" as KeyPress
 
 // One picture tab: the checked or the normal picture behind centred text.
 TabButton {
@@ -12,6 +13,8 @@ TabButton {
     property int fontSize: 8
 
     padding: 0
+    Keys.onReturnPressed: KeyPress.choose(control, event)
+    Keys.onEnterPressed: KeyPress.choose(control, event)
     font.family: CusConfig.fontFamily
     font.pixelSize: fontSize
 
@@ -31,4 +34,6 @@ TabButton {
         smooth: true
         mipmap: true
     }
+
+    FocusRing {}
 }

@@ -1,6 +1,8 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "."
 import "StateChoice.js" as StateChoice
+import "KeyPress.js" as KeyPress
 
 // Selectable panel: its 2-pixel border shows whether it is chosen. Other items sit on it.
 AbstractButton {
@@ -14,6 +16,8 @@ AbstractButton {
     checkable: true
     checked: false
     hoverEnabled: true
+    Keys.onReturnPressed: KeyPress.press(control, event)
+    Keys.onEnterPressed: KeyPress.press(control, event)
 
     function setChecked(flag) {
         if (checked !== flag)
@@ -30,4 +34,6 @@ AbstractButton {
                                        control.borderPressedColor, control.borderHoverColor,
                                        control.borderNormalColor)
     }
+
+    FocusRing {}
 }

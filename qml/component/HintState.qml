@@ -21,6 +21,11 @@ Item {
         border.width: 1
         border.color: "#BDBDBD"
         opacity: 0
+        // An alert that appears is read out at once by a screen reader, whatever has the
+        // focus; hidden once faded, so the tree holds it only while it is on screen.
+        visible: opacity > 0
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: hint.text
 
         BasicText {
             objectName: "hintText"

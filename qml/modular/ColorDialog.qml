@@ -130,6 +130,8 @@ Dialog {
         minRange: 0
         maxRange: 255
         accessibleName: qsTr("Red")
+        // White fields on the white dialog: the border shows where to type.
+        border.width: 1
         textInput.onEditingFinished: dialog.takeTypedComponents()
     }
     BasicText {
@@ -150,6 +152,8 @@ Dialog {
         minRange: 0
         maxRange: 255
         accessibleName: qsTr("Green")
+        // White fields on the white dialog: the border shows where to type.
+        border.width: 1
         textInput.onEditingFinished: dialog.takeTypedComponents()
     }
     BasicText {
@@ -170,6 +174,8 @@ Dialog {
         minRange: 0
         maxRange: 255
         accessibleName: qsTr("Blue")
+        // White fields on the white dialog: the border shows where to type.
+        border.width: 1
         textInput.onEditingFinished: dialog.takeTypedComponents()
     }
 

@@ -169,6 +169,9 @@ Dialog {
         minimumPixelSize: 9
         color: "#333333"
         text: qsTr("检测到新的固件版本，请确认是否升级")
+        // Read out when it appears, as the result text below.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
     }
 
     ScrollView {
@@ -209,6 +212,9 @@ Dialog {
         color: "#333333"
         visible: false
         text: qsTr("当前已是最新版本，无需升级")
+        // The outcome of a check or an update: read out when it appears or changes.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: text
     }
 
     CusButton {

@@ -88,6 +88,7 @@ Item {
             btnImgNormal: "qrc:/img/icon_minimize_default.png"
             btnImgHovered: "qrc:/img/icon_minimize_click.png"
             btnImgPressed: "qrc:/img/icon_minimize_click.png"
+            Accessible.name: qsTr("Minimize")
             onClicked: bar.Window.window.showMinimized()
         }
         CusButton_Image {
@@ -97,6 +98,7 @@ Item {
             btnImgNormal: "qrc:/img/icon_close_default.png"
             btnImgHovered: "qrc:/img/icon_close_click.png"
             btnImgPressed: "qrc:/img/icon_close_click.png"
+            Accessible.name: qsTr("Close")
             onClicked: bar.Window.window.close()
         }
     }
@@ -110,6 +112,42 @@ Item {
     Shortcut { id: undoKey; sequence: "Ctrl+Z"; onActivated: actionUndo.trigger() }
     Shortcut { id: redoKey; sequence: "Ctrl+Shift+Z"; onActivated: actionRedo.trigger() }
     Shortcut { sequence: "Ctrl+Y"; onActivated: actionRedo.trigger() }
+    // The menu bar from the keyboard, as in desktop programs: F10 opens the first menu; the
+    // menus' own keys then move (Up, Down), choose (Return, Space) and leave (Escape).
+    Shortcut {
+        objectName: "menuBarKey"
+        sequence: "F10"
+        onActivated: bar.openMenu(0)
+    }
+    // Left and Right go to the neighbouring menu while one is open from the bar.
+    Shortcut {
+        sequence: "Left"
+        enabled: bar.openMenuIndex() >= 0
+        onActivated: bar.openMenu(bar.openMenuIndex() - 1)
+    }
+    Shortcut {
+        sequence: "Right"
+        enabled: bar.openMenuIndex() >= 0
+        onActivated: bar.openMenu(bar.openMenuIndex() + 1)
+    }
+
+    // Index of the bar's menu that is open, -1 when none is.
+    function openMenuIndex() {
+        for (var i = 0; i < menuBar.count; ++i) {
+            var menu = menuBar.menuAt(i)
+            if (menu && menu.visible)
+                return i
+        }
+        return -1
+    }
+
+    // Opens the bar's menu `index` (wrapping round), as a click on its title does.
+    function openMenu(index) {
+        var count = menuBar.count
+        var entry = menuBar.itemAt(((index % count) + count) % count)
+        if (entry && !entry.menu.visible)
+            entry.triggered()
+    }
 
     MenuBar {
         id: menuBar
