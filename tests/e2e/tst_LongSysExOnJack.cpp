@@ -141,8 +141,10 @@ void tst_LongSysExOnJack::memoryOfALongMessageIsGivenBack()
 
     QVERIFY(messages.isEmpty());
     const qint64 grown = residentBytes() - before;
-    // RtMidi's buffer held the whole message; once it ended, that memory is gone again.
-    QVERIFY2(grown < qint64(total / 4),
+    // RtMidi's buffer held the whole message; once it ended, that memory is gone again. A kept
+    // buffer would hold all 12 MiB; the margin is for what the process's threads and JACK's
+    // client take meanwhile on a busy machine (up to 4 MB seen).
+    QVERIFY2(grown < qint64(total / 2),
              qPrintable(QStringLiteral("the resident size grew by %1 bytes").arg(grown)));
 }
 
