@@ -210,6 +210,11 @@ void MainWindow::openFile()
     if (m_presetSession.openFile(*m_dataMgt))
         m_history->markSaved();
 }
+void MainWindow::openPath(const QString& path)
+{
+    if (m_presetSession.openPath(*m_dataMgt, path))
+        m_history->markSaved();
+}
 void MainWindow::setPresetDialogs(std::unique_ptr<PresetDialogs> dialogs)
 {
     m_presetSession.setDialogs(std::move(dialogs));

@@ -75,6 +75,9 @@ public slots:
     void save();
     void saveAs();
     void openFile();
+    /// Opens a preset without asking: one named on the command line or handed over by a
+    /// later start.
+    void openPath(const QString& path);
     void undo();
     void redo();
     /// Asked by the scene's window before it closes: true when it may. With unsaved changes

@@ -50,10 +50,16 @@ bool PresetSession::openFile(DataManagement& data)
     qDebug() << "filePath" << filePath;
     if (filePath.isEmpty())
         return false;
+    return openPath(data, filePath);
+}
+
+bool PresetSession::openPath(DataManagement& data, const QString& filePath)
+{
     PresetInput::Contents contents;
     QString reason;
     if (!PresetInput::read(filePath, &contents, &reason)) {
         qWarning() << "无法打开文件:" << reason;
+        m_dialogs->showOpenError(filePath, reason);
         return false;
     }
     if (contents.isJson)

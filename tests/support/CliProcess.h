@@ -37,6 +37,29 @@ inline Run runCli(const QStringList& arguments, int timeoutMs = 30000,
     return run;
 }
 
+/// Runs the built quintrel-cli with `input` on its standard input, which then ends.
+inline Run runCliWithInput(const QStringList& arguments, const QByteArray& input,
+                           int timeoutMs = 30000)
+{
+    QProcess process;
+    process.start(TestPaths::cli(), arguments);
+    Run run;
+    if (!process.waitForStarted(timeoutMs))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    const QByteArray out = process.readAllStandardOutput();
+    run.out = QString::fromLatin1(out.constData(), out.size()); // every byte, NULs too
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
 /// Runs the built quintrel-cli in `folder` with arguments given as bytes, as a shell hands
 /// them on, under a UTF-8 locale. QProcess takes arguments as text and encodes them, so a name
 /// that is not valid UTF-8 cannot go through it; a shell's printf writes each byte instead.
