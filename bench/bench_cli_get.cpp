@@ -89,8 +89,8 @@ int main(int argc, char** argv)
     const QVector<double> editor = measureEditor();
     // The editor is gone before the command runs, so only the command's own requests are
     // answered.
-    const QVector<double> get =
-        measureCli({"--settings", settings, "get", dir.filePath("backup.stm")});
+    const QVector<double> get = measureCli(
+        {"--settings", TestPaths::cliSettings(settings), "get", dir.filePath("backup.stm")});
     const QVector<double> start = measureCli({"--version"});
     sim.stop();
     jack.stop();

@@ -404,8 +404,8 @@ void tst_UsbGadgetController::cliUpdateReEnumeratesAndTheUdevRuleMatches()
     const QByteArray firmware = firmwareOf(62 * 300 + 23);
     QVERIFY(writeFile(path("cli-firmware.bin"), firmware));
     QProcess cli;
-    cli.start(TestPaths::cli(),
-              {"--settings", path("settings.ini"), "firmware-update", path("cli-firmware.bin")});
+    cli.start(TestPaths::cli(), {"--settings", TestPaths::cliSettings(path("settings.ini")),
+                                 "firmware-update", path("cli-firmware.bin")});
     QStringList updateNodes;
     bool ruleMatched = false;
     while (!cli.waitForFinished(20)) {

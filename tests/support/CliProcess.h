@@ -16,6 +16,8 @@ struct Run
     int exitCode = -1;
     QString out;
     QString err;
+    /// Standard output as it came, for a preset written there.
+    QByteArray outBytes;
 };
 
 /// Runs the built quintrel-cli with `arguments` and waits at most `timeoutMs` for it to end.
@@ -32,7 +34,8 @@ inline Run runCli(const QStringList& arguments, int timeoutMs = 30000,
         return run;
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.outBytes = process.readAllStandardOutput();
+    run.out = QString::fromUtf8(run.outBytes);
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
@@ -54,8 +57,8 @@ inline Run runCliWithInput(const QStringList& arguments, const QByteArray& input
         return run;
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    const QByteArray out = process.readAllStandardOutput();
-    run.out = QString::fromLatin1(out.constData(), out.size()); // every byte, NULs too
+    run.outBytes = process.readAllStandardOutput();
+    run.out = QString::fromUtf8(run.outBytes);
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
@@ -86,7 +89,8 @@ inline Run runCliWithBytes(const QList<QByteArray>& arguments, const QString& fo
         return run;
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.outBytes = process.readAllStandardOutput();
+    run.out = QString::fromUtf8(run.outBytes);
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }

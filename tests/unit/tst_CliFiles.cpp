@@ -551,7 +551,7 @@ void tst_CliFiles::dashIsStandardInputOrOutput()
 
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     if (!expected.isEmpty())
-        QCOMPARE(run.out.toLatin1(), readAll(path(expected)));
+        QCOMPARE(run.outBytes, readAll(path(expected)));
     else
         QVERIFY(run.out.isEmpty());
     if (!written.isEmpty())
