@@ -78,6 +78,7 @@ bool PresetSession::openPath(DataManagement& data, const QString& filePath)
         qWarning().noquote() << "preset" << filePath << "is" << PresetFile::RecordSize - fileBytes
                              << "bytes short; the settings they would hold load as 0";
     data.loadPresetData(record);
+    qDebug().noquote() << "opened the preset" << filePath;
     return true;
 }
 
@@ -93,6 +94,7 @@ bool PresetSession::openDocument(DataManagement& data, const QString& filePath,
         return false;
     }
     data.loadPresetData(PresetFile::buildRecord(image));
+    qDebug().noquote() << "opened the preset" << filePath;
     return true;
 }
 
