@@ -34,6 +34,8 @@ class MainWindow : public QMainWindow
     Q_OBJECT
     /// Undo, redo and the unsaved-changes state of the configuration image.
     Q_PROPERTY(ImageHistory* history READ imageHistory CONSTANT)
+    /// The presets last opened or saved, newest first (File's recent entries).
+    Q_PROPERTY(QStringList recentPresets READ recentPresets NOTIFY recentPresetsChanged)
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -53,7 +55,10 @@ public:
     HidFirmwareUpdate* hidFirmwareUpdate() const { return m_hidUpdate; }
     FirmwareUpdate* firmwareUpdate() { return &m_firmwareUpdate; }
 
+    QStringList recentPresets() const;
+
 signals:
+    void recentPresetsChanged();
     void showHint(bool isSend, bool isSuccess);
     /// A copy of a system-exclusive message from the controller and the time it came off the
     /// driver (steady clock, nanoseconds); emitted on the GUI thread once the MIDI input has

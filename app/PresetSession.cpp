@@ -1,5 +1,6 @@
 #include "app/PresetSession.h"
 
+#include "app/RecentPresets.h"
 #include "model/DataManagement.h"
 #include "model/PresetFile.h"
 #include "model/PresetInput.h"
@@ -41,6 +42,7 @@ bool PresetSession::writePreset(const DataManagement& data)
         m_dialogs->showSaveError(m_filePath, reason);
         return false;
     }
+    RecentPresets::add(m_filePath);
     return true;
 }
 
@@ -59,7 +61,6 @@ bool PresetSession::openPath(DataManagement& data, const QString& filePath)
     QString reason;
     if (!PresetInput::read(filePath, &contents, &reason)) {
         qWarning() << "无法打开文件:" << reason;
-        m_dialogs->showOpenError(filePath, reason);
         return false;
     }
     if (contents.isJson)
@@ -78,7 +79,7 @@ bool PresetSession::openPath(DataManagement& data, const QString& filePath)
         qWarning().noquote() << "preset" << filePath << "is" << PresetFile::RecordSize - fileBytes
                              << "bytes short; the settings they would hold load as 0";
     data.loadPresetData(record);
-    qDebug().noquote() << "opened the preset" << filePath;
+    RecentPresets::add(filePath);
     return true;
 }
 
@@ -94,7 +95,7 @@ bool PresetSession::openDocument(DataManagement& data, const QString& filePath,
         return false;
     }
     data.loadPresetData(PresetFile::buildRecord(image));
-    qDebug().noquote() << "opened the preset" << filePath;
+    RecentPresets::add(filePath);
     return true;
 }
 

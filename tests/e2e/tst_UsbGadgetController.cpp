@@ -218,7 +218,9 @@ public:
         uhid_event event;
         std::memset(&event, 0, sizeof event);
         event.type = UHID_DESTROY;
-        (void)::write(m_fd, &event, sizeof event);
+        // Closing destroys the device as well; the event only says so first.
+        if (::write(m_fd, &event, sizeof event) != ssize_t(sizeof event))
+            qWarning("OtherHidDevice: UHID_DESTROY not written; closing destroys it");
         ::close(m_fd);
     }
 

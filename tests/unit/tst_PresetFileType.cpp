@@ -51,7 +51,7 @@ void tst_PresetFileType::initTestCase()
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
     QCOMPARE(preset.size(), 1010);
-    for (const QString& name : {"backup.stm", "backup without extension"}) {
+    for (const char* name : {"backup.stm", "backup without extension"}) {
         QFile file(path(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(preset);
