@@ -12,7 +12,9 @@ file(WRITE ${changelog}
      "  * Release ${PROJECT_VERSION}.\n\n"
      " -- ${QUINTREL_MAINTAINER}  ${QUINTREL_CHANGELOG_DATE}\n")
 execute_process(COMMAND gzip -9nfk ${changelog} RESULT_VARIABLE gzip_result)
-foreach(component package IN ZIP_LISTS "editor;cli;sim" "quintrel-editor;quintrel-cli;quintrel-sim")
+set(components editor cli sim)
+set(component_packages quintrel-editor quintrel-cli quintrel-sim)
+foreach(component package IN ZIP_LISTS components component_packages)
     set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${package})
     install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${doc_dir}
             COMPONENT ${component})
