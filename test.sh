@@ -33,8 +33,9 @@ guest_summary="not run (tests were chosen on the command line)"
 guest_functions=""
 if [ $# -eq 0 ]; then
     guest=0
-    # About a minute on a busy machine; a guest that hangs is cut off long before the CI limit.
-    QUINTREL_VM_TIMEOUT="${QUINTREL_VM_TIMEOUT:-300}" "$root/scripts/vm-test.sh" 2>&1 |
+    # Some three minutes on a busy machine; a guest that hangs is cut off long before the CI
+    # limit.
+    QUINTREL_VM_TIMEOUT="${QUINTREL_VM_TIMEOUT:-600}" "$root/scripts/vm-test.sh" 2>&1 |
         tee "$logs/guest" || guest=$?
     guest_functions=$(skipped_functions)
     case $guest in

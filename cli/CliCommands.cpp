@@ -197,7 +197,7 @@ QString CliCommands::noControllerText()
 int CliCommands::list()
 {
     const QList<ControllerSession::Ports> controllers =
-        ControllerSession::findControllers(backend());
+        ControllerSession::findControllers(backend(), m_options.timeoutMs);
     if (controllers.isEmpty() && !m_options.json)
         return fail(noControllerText());
     int status = controllers.isEmpty() ? Failed : Done;
@@ -381,7 +381,7 @@ bool CliCommands::verifySent(const QByteArray& sent)
         QByteArray held;
         if (!readController(&held))
             return false;
-        differences = SettingsDiff::compare(sent, held, SettingsDiff::KnobTypes::PitchBendAlike);
+        differences = SettingsDiff::compare(sent, held);
         if (differences.isEmpty())
             return true;
     }

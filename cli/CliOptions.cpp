@@ -131,7 +131,7 @@ const char* const CommonOptions =
     "  --settings FILE  read the settings from FILE instead of the editor's settings.ini;\n"
     "                   FILE must exist\n"
     "  --timeout MS     wait at most MS milliseconds for each answer of the controller\n"
-    "                   (default 3000)\n"
+    "                   (default 3000); a read without an answer is asked once more\n"
     "  --controller N|SERIAL\n"
     "                   the controller numbered N by list, or the one sending that serial\n"
     "                   number (get, send, diff, firmware-check, firmware-update); needed\n"

@@ -52,7 +52,7 @@ QString ControllerChoice::listing(const QList<ControllerSession::Ports>& control
 bool ControllerChoice::choose(ControllerSession::Ports* ports, QString* error)
 {
     const QList<ControllerSession::Ports> controllers =
-        ControllerSession::findControllers(m_backend);
+        ControllerSession::findControllers(m_backend, m_timeoutMs);
     if (controllers.isEmpty()) {
         *error = m_noControllerText;
         return false;

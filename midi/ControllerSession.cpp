@@ -5,13 +5,22 @@
 #include "midi/SysExMessages.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 #include <chrono>
 
 namespace {
 
 using SysExMessages::commandOf;
+
+// A JACK server under load may stop every process cycle for seconds (a client that closes
+// and misses its cycle holds up a synchronous server for ten client time-outs): a request
+// written then, or its answer, comes only afterwards. A read is asked once more after this.
+constexpr int RetryPauseMs = 300;
+// How often a controller that is not listed yet is looked for again.
+constexpr int ListingPauseMs = 100;
 
 QList<QPair<int, QString>> controllerPorts(const QMap<int, MidiBackend::Port>& ports)
 {
@@ -40,6 +49,18 @@ QString ControllerSession::controllerName()
 QString ControllerSession::Identity::versionText() const
 {
     return QStringLiteral("%1.%2.%3").arg(major).arg(minor).arg(patch);
+}
+
+QList<ControllerSession::Ports> ControllerSession::findControllers(MidiBackend& backend, int waitMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const QList<Ports> controllers = findControllers(backend);
+        if (!controllers.isEmpty() || waited.elapsed() >= waitMs)
+            return controllers;
+        QThread::msleep(ListingPauseMs);
+    }
 }
 
 QList<ControllerSession::Ports> ControllerSession::findControllers(MidiBackend& backend)
@@ -117,17 +138,19 @@ bool ControllerSession::writeConfiguration(const QByteArray& image, QString* err
 
 bool ControllerSession::readConfiguration(int timeoutMs, QByteArray* image, QString* error)
 {
-    const qint64 deadline = now() + qint64(timeoutMs) * 1000000;
-    if (!writeRequest(SysExMessages::ConfigurationRequest, error))
+    const Asked asked =
+        askTwice(SysExMessages::ConfigurationRequest, Awaited::Configuration, timeoutMs, error);
+    if (asked == Asked::NotWritten)
         return false;
-    if (!waitFor(Awaited::Configuration, deadline)) {
+    if (asked == Asked::NoAnswer) {
         setError(error, QStringLiteral("the controller did not send its configuration within "
                                        "%1 ms")
                             .arg(timeoutMs));
         return false;
     }
     // A damaged reply is no image to save, nor a read-back to compare with a write.
-    const SysExMessages::ConfigurationReply reply = SysExMessages::parseConfigurationReply(m_answer);
+    const SysExMessages::ConfigurationReply reply =
+        SysExMessages::parseConfigurationReply(m_answer);
     if (!reply.isValid()) {
         setError(error,
                  QStringLiteral("the controller's configuration reply %1").arg(reply.refusal));
@@ -140,11 +163,10 @@ bool ControllerSession::readConfiguration(int timeoutMs, QByteArray* image, QStr
 
 bool ControllerSession::readIdentity(int timeoutMs, Identity* identity, QString* error)
 {
-    const qint64 deadline = now() + qint64(timeoutMs) * 1000000;
-    if (!writeRequest(SysExMessages::VersionRequest, error))
-        return false;
     // Ends with the serial number, or at the deadline with the version alone.
-    waitFor(Awaited::Version, deadline);
+    if (askTwice(SysExMessages::VersionRequest, Awaited::Version, timeoutMs, error) ==
+        Asked::NotWritten)
+        return false;
     if (m_answer.isEmpty()) {
         setError(error, QStringLiteral("the controller did not send its firmware version "
                                        "within %1 ms")
@@ -178,6 +200,36 @@ bool ControllerSession::writeRequest(char command, QString* error)
         return false;
     }
     return true;
+}
+
+ControllerSession::Asked ControllerSession::askTwice(char command, Awaited awaited, int timeoutMs,
+                                                     QString* error)
+{
+    m_answer.clear();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0) {
+            qInfo().noquote()
+                << QStringLiteral("no answer within %1 ms; asking once more").arg(timeoutMs);
+            pause(RetryPauseMs);
+        }
+        const qint64 deadline = now() + qint64(timeoutMs) * 1000000;
+        if (!writeRequest(command, error))
+            return Asked::NotWritten;
+        if (waitFor(awaited, deadline))
+            return Asked::Answered;
+        // The version came, the serial number after it did not: no second request.
+        if (!m_answer.isEmpty())
+            return Asked::NoAnswer;
+    }
+    return Asked::NoAnswer;
+}
+
+void ControllerSession::pause(int ms)
+{
+    // Answers that come meanwhile are heard (and, being unasked for, ignored).
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 bool ControllerSession::waitFor(Awaited awaited, qint64 deadline)

@@ -49,6 +49,9 @@ public:
     /// The controllers present: the ports whose device name is the controller's, inputs and
     /// outputs paired in the order the MIDI system lists them.
     static QList<Ports> findControllers(MidiBackend& backend);
+    /// The same; while none is listed, looks again for at most `waitMs` (a MIDI system that
+    /// did not take this program's clients at once lists nothing for a moment).
+    static QList<Ports> findControllers(MidiBackend& backend, int waitMs);
 
     /// Lives on the thread whose event loop receives the answers.
     explicit ControllerSession(MidiBackend& backend);
@@ -64,11 +67,13 @@ public:
     /// bytes stamped).
     bool writeConfiguration(const QByteArray& image, QString* error);
     /// Asks for the configuration and waits at most `timeoutMs` for the answer: the
-    /// controller's 1008-byte reply in `image`, when SysExMessages::configurationReply takes
-    /// it (false, with its reason, when it refuses it).
+    /// controller's 1008-byte reply in `image`, when SysExMessages::parseConfigurationReply
+    /// takes it (false, with its reason, when it refuses it). Without an answer in time it
+    /// asks once more after a short pause and waits as long again.
     bool readConfiguration(int timeoutMs, QByteArray* image, QString* error);
     /// Asks for the firmware version and waits at most `timeoutMs`, in all, for it and the
-    /// serial number that follows it. False only when the version does not come.
+    /// serial number that follows it; asked once more, as the configuration is, when the
+    /// version does not come. False only when the version does not come.
     bool readIdentity(int timeoutMs, Identity* identity, QString* error);
     /// Asks the controller to enter its update mode; it answers nothing and leaves the MIDI
     /// system within a second.
@@ -88,6 +93,15 @@ private:
     bool isAnswer(const QByteArray& message, qint64 receivedAt) const;
     void logIgnored(const QByteArray& message) const;
     bool writeRequest(char command, QString* error);
+    enum class Asked
+    {
+        Answered,
+        NoAnswer,
+        NotWritten
+    };
+
+    Asked askTwice(char command, Awaited awaited, int timeoutMs, QString* error);
+    static void pause(int ms);
     bool waitFor(Awaited awaited, qint64 deadline);
 
     MidiInPort m_midiIn;

@@ -6,7 +6,9 @@
 
 #include <QDebug>
 #include <QHash>
+#include <QMutex>
 #include <QSerialPortInfo>
+#include <QThread>
 
 namespace {
 
@@ -40,7 +42,18 @@ void collectChanged(const QHash<QString, QString>& before, const QHash<QString, 
     }
 }
 
+// How long a closing watch waits for a listing under way.
+const unsigned long kListingShutdownWaitMs = 1000;
+
 } // namespace
+
+// Where the listing thread hands its result. A watch that goes while a listing hangs in the
+// MIDI system leaves that thread behind; the result it may bring later then finds no watch.
+struct DetectionDevice::ListingMailbox
+{
+    QMutex mutex;
+    DetectionDevice* watch = nullptr;
+};
 
 DetectionDevice::DetectionDevice(MidiBackend& backend, const DetectionSettings& settings,
                                  QObject* parent)
@@ -50,15 +63,49 @@ DetectionDevice::DetectionDevice(MidiBackend& backend, const DetectionSettings& 
     for (const QString& identity : m_settings.controllerIds)
         m_deviceIdentities.append({identity, deviceType});
 
-    m_knownPorts = currentPorts();
+    m_lister = backend.newPortLister();
+    if (m_lister) {
+        m_mailbox = std::make_shared<ListingMailbox>();
+        m_mailbox->watch = this;
+        m_listingThread = new QThread;
+        m_listingThread->setObjectName(QStringLiteral("MIDI port watch"));
+        m_listingContext = new QObject;
+        m_listingContext->moveToThread(m_listingThread);
+        m_listingThread->start();
+        startListing();
+    } else {
+        takeListing(currentPorts());
+    }
     m_pollTimer.setInterval(kPollIntervalMs);
     connect(&m_pollTimer, &QTimer::timeout, this, &DetectionDevice::checkPorts);
     m_pollTimer.start();
 }
 
+DetectionDevice::~DetectionDevice()
+{
+    if (!m_listingThread)
+        return;
+    {
+        QMutexLocker lock(&m_mailbox->mutex);
+        m_mailbox->watch = nullptr;
+    }
+    m_listingThread->quit();
+    if (!m_listingThread->wait(kListingShutdownWaitMs)) {
+        // Still inside the MIDI system: the thread, its lister and its context stay, so that
+        // it finds what it uses when it comes back.
+        qWarning() << "the MIDI port watch is still held up by the MIDI system; left behind";
+        (void)m_lister.release();
+        return;
+    }
+    delete m_listingContext;
+    delete m_listingThread;
+}
+
 void DetectionDevice::stopWatching()
 {
     m_pollTimer.stop();
+    ++m_generation;
+    m_lookAgain = false;
 }
 
 void DetectionDevice::startWatching()
@@ -91,7 +138,59 @@ DetectionDevice::KnownPorts DetectionDevice::currentPorts() const
 
 void DetectionDevice::checkPorts()
 {
-    const KnownPorts now = currentPorts();
+    if (!m_lister) {
+        takeListing(currentPorts());
+        return;
+    }
+    if (m_listing) {
+        m_lookAgain = true;
+        return;
+    }
+    startListing();
+}
+
+void DetectionDevice::startListing()
+{
+    m_listing = true;
+    MidiBackend::PortLister* lister = m_lister.get();
+    const std::shared_ptr<ListingMailbox> mailbox = m_mailbox;
+    const quint64 generation = m_generation;
+    QMetaObject::invokeMethod(
+        m_listingContext,
+        [lister, mailbox, generation] {
+            const KnownPorts now{identitiesOf(lister->inputPorts()),
+                                 identitiesOf(lister->outputPorts())};
+            QMutexLocker lock(&mailbox->mutex);
+            if (!mailbox->watch)
+                return;
+            DetectionDevice* watch = mailbox->watch;
+            QMetaObject::invokeMethod(
+                watch, [watch, generation, now] { watch->listingDone(generation, now); },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void DetectionDevice::listingDone(quint64 generation, const KnownPorts& now)
+{
+    m_listing = false;
+    // A listing begun before the watch stopped is no look of the watch, unless it is the
+    // first one, which only tells what is there.
+    if (generation == m_generation || !m_haveKnownPorts)
+        takeListing(now);
+    if (m_lookAgain) {
+        m_lookAgain = false;
+        startListing();
+    }
+}
+
+void DetectionDevice::takeListing(const KnownPorts& now)
+{
+    if (!m_haveKnownPorts) {
+        m_knownPorts = now;
+        m_haveKnownPorts = true;
+        return;
+    }
     QStringList removed;
     QHash<QString, QString> removedPort;
     collectChanged(now.inputs, m_knownPorts.inputs, &removed, &removedPort);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midi/DetectionSettings.h"
+#include "midi/MidiBackend.h"
 
 #include <QHash>
 #include <QList>
@@ -8,24 +9,33 @@
 #include <QPair>
 #include <QString>
 #include <QTimer>
+#include <memory>
 
-class MidiBackend;
+class QThread;
 
-/// Notices devices arriving and leaving: it compares the MIDI system's ports every 500 ms on the
-/// GUI thread, by name and by identity, and reports each device (MIDI client) whose ports
-/// appeared or vanished with s_devTypeAndState. A port whose identity changed under the same
-/// name went and came back between two looks (a quick replug): its device is reported as
-/// removed, then as arrived. The MIDI systems give no hot-plug notice that works on ALSA and
-/// JACK alike; listing the ports is cheap.
+/// Notices devices arriving and leaving: it compares the MIDI system's ports every 500 ms, by
+/// name and by identity, and reports each device (MIDI client) whose ports appeared or vanished
+/// with s_devTypeAndState. A port whose identity changed under the same name went and came back
+/// between two looks (a quick replug): its device is reported as removed, then as arrived. The
+/// MIDI systems give no hot-plug notice that works on ALSA and JACK alike.
+///
+/// The ports are listed on a thread of the watch's own (when the backend offers a lister for
+/// one): on JACK a listing asks the server, and a server held up by a stopped client would
+/// hold up the GUI thread with it. One listing runs at a time; a look due while one still
+/// runs waits for it. The comparison and the signals stay on the thread that owns the watch.
+/// A backend without such a lister (one in memory) is listed on the spot.
 class DetectionDevice : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int kPollIntervalMs = 500;
 
-    /// Starts watching at once; the ports present now count as known, not as arrivals.
+    /// Starts watching at once; the ports present now (at the first listing) count as known,
+    /// not as arrivals.
     DetectionDevice(MidiBackend& backend, const DetectionSettings& settings,
                     QObject* parent = nullptr);
+    /// Waits a moment for a listing under way; one that does not end is left to itself.
+    ~DetectionDevice() override;
 
     /// Reports a controller that is already attached, as an arrival: by its MIDI ports, else
     /// by a serial port with the update-mode identity.
@@ -46,7 +56,8 @@ signals:
     void s_devTypeAndState(QString devType, bool isDevArrival);
 
 public slots:
-    /// Compares the ports with the last known ones and reports the differences.
+    /// Compares the ports with the last known ones and reports the differences: at once for
+    /// a backend listed on the spot, else once the listing thread has the ports.
     void checkPorts();
 
 private:
@@ -58,6 +69,9 @@ private:
         PortIdentities outputs;
     };
     KnownPorts currentPorts() const;
+    void startListing();
+    void listingDone(quint64 generation, const KnownPorts& now);
+    void takeListing(const KnownPorts& now);
     QString deviceTypeForPort(const QString& portName) const;
     void report(const QStringList& clients, const QHash<QString, QString>& portOfClient,
                 bool isArrival);
@@ -68,4 +82,15 @@ private:
     QList<QPair<QString, QString>> m_deviceIdentities;
     KnownPorts m_knownPorts;
     QTimer m_pollTimer;
+    // Null when the backend is listed on the spot.
+    std::unique_ptr<MidiBackend::PortLister> m_lister;
+    struct ListingMailbox;
+    std::shared_ptr<ListingMailbox> m_mailbox;
+    QThread* m_listingThread = nullptr;
+    QObject* m_listingContext = nullptr;
+    bool m_listing = false;
+    bool m_lookAgain = false;
+    bool m_haveKnownPorts = false;
+    // Raised when the watch stops, so a listing begun before does not report after.
+    quint64 m_generation = 0;
 };

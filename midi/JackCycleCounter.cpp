@@ -2,6 +2,7 @@
 
 #include "midi/RtMidiBackend.h"
 
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QThread>
@@ -105,6 +106,35 @@ void JackCycleCounter::noteConnection()
     const int cyclesToTakeEffect = 2;
     m_connectionPending = true;
     m_connectionsCarryFrom = m_cycles.load() + cyclesToTakeEffect;
+    m_sinceConnection.start();
+}
+
+bool JackCycleCounter::connectionPending(int graceMs)
+{
+    if (!m_connectionPending)
+        return false;
+    if (m_epoch->serverGone || !m_client || m_cycles.load() >= m_connectionsCarryFrom) {
+        m_connectionPending = false;
+        return false;
+    }
+    if (m_sinceConnection.elapsed() > graceMs) {
+        m_connectionPending = false;
+        qWarning() << "JACK cycles did not advance; the new MIDI connection may drop a message";
+        return false;
+    }
+    return true;
+}
+
+QStringList JackCycleCounter::midiPortNames(unsigned long flags)
+{
+    QStringList names;
+    if (!isConnected())
+        return names;
+    const char** ports = jack_get_ports(m_client, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+    for (const char** port = ports; port && *port; ++port)
+        names.append(QString::fromUtf8(*port));
+    jack_free(ports);
+    return names;
 }
 
 bool JackCycleCounter::waitForConnections(int timeoutMs)

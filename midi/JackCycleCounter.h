@@ -48,6 +48,14 @@ public:
     /// data; true at once when none is pending. False on time-out or without a server, and
     /// the pending connections are then given up on, so that the next call does not wait.
     bool waitForConnections(int timeoutMs);
+    /// Without waiting: true while a connection noted less than `graceMs` milliseconds ago
+    /// does not carry data yet. Past that, or without a server, the connections are given up
+    /// on (with one log line) and it is false.
+    bool connectionPending(int graceMs);
+
+    /// The full names of the MIDI ports that carry `flags` (JackPortIsOutput: the ports that
+    /// can be read from), the server's own order; empty without a server.
+    QStringList midiPortNames(unsigned long flags);
 
     /// For each full port name ("client:port"), what tells this registration of the port from
     /// an earlier one under the same name: its client's UUID and its own, "client/port";
@@ -70,4 +78,5 @@ private:
     // The cycle from which every connection noted since the last wait carries data.
     bool m_connectionPending = false;
     std::uint64_t m_connectionsCarryFrom = 0;
+    QElapsedTimer m_sinceConnection;
 };

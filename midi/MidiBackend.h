@@ -28,7 +28,9 @@ public:
     {
     public:
         virtual ~Output() = default;
-        /// Writes one whole message; true once the MIDI system has taken the bytes.
+        /// Writes one whole message without waiting on the MIDI system: true once it has taken
+        /// the bytes, or once they wait, in order, for a connection just made to carry data
+        /// (JACK); such a write that fails later is logged.
         virtual bool send(const unsigned char* data, std::size_t length) = 0;
         /// Why the last send failed.
         virtual QString lastError() const { return QString(); }
@@ -45,16 +47,32 @@ public:
         QString identity;
     };
 
+    /// Lists the ports, with their identities, for a watch on a thread of its own: a query
+    /// that waits on a stalled MIDI server (JACK's) then holds up that thread only. Used on
+    /// one thread at a time; it reaches the MIDI system through clients of its own.
+    class PortLister
+    {
+    public:
+        virtual ~PortLister() = default;
+        virtual QMap<int, Port> inputPorts() = 0;
+        virtual QMap<int, Port> outputPorts() = 0;
+    };
+
     virtual ~MidiBackend() = default;
 
     /// Ports that can be read from, by index.
     virtual QMap<int, Port> inputPorts() = 0;
     /// Ports that can be written to, by index.
     virtual QMap<int, Port> outputPorts() = 0;
-    /// The full names of inputPorts().
-    QMap<int, QString> inputPortNames();
-    /// The full names of outputPorts().
-    QMap<int, QString> outputPortNames();
+    /// The full names of inputPorts(), without asking for identities (on JACK each client's
+    /// identity is a round trip to the server, names are not).
+    virtual QMap<int, QString> inputPortNames();
+    /// The full names of outputPorts(), likewise.
+    virtual QMap<int, QString> outputPortNames();
+
+    /// A lister for a watch that runs on another thread; null when listing through the
+    /// backend itself never waits (a backend in memory), and the watch lists through it.
+    virtual std::unique_ptr<PortLister> newPortLister() { return nullptr; }
 
     /// Opens the input port at `index` if its client is `expectedClient` (any client when
     /// empty); null on failure, with the reason in lastError().

@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTimer>
 #include <atomic>
 #include <jack/jack.h>
 #include <thread>
@@ -156,9 +157,16 @@ public:
     RtOutput(std::shared_ptr<OutClient> client, std::shared_ptr<JackCycleCounter> jackCycles)
         : m_client(std::move(client)), m_jackCycles(std::move(jackCycles))
     {
+        m_flushTimer.setInterval(1);
+        QObject::connect(&m_flushTimer, &QTimer::timeout, &m_flushTimer, [this] { flush(); });
     }
     ~RtOutput() override
     {
+        // Closing takes the port off the graph: what still waits goes out first, or never.
+        if (!m_deferred.empty() && m_jackCycles && m_client->midi) {
+            m_jackCycles->waitForConnections(kConnectionGraceMs);
+            flush();
+        }
         m_client->portOpen = false;
         if (serverGone(m_client->epoch) || !m_client->midi)
             return;
@@ -181,7 +189,25 @@ public:
             m_lastError = QStringLiteral("the MIDI system went away");
             return false;
         }
-        waitForConnections();
+        // A message written before a new connection is in effect can be lost: the
+        // configuration request that follows every plug-in, say, or the answer that an input
+        // opened after this output would miss. It waits for that on a timer, not here: this
+        // runs on the GUI thread, which a stalled server would otherwise hold up.
+        if (m_deferred.empty() &&
+            !(m_jackCycles && m_jackCycles->connectionPending(kConnectionGraceMs)))
+            return write(data, length);
+        m_deferred.emplace_back(data, data + length);
+        m_flushTimer.start();
+        return true;
+    }
+    QString lastError() const override { return m_lastError; }
+
+private:
+    // Past this a connection is taken to carry data whether or not the cycles showed it.
+    static constexpr int kConnectionGraceMs = 250;
+
+    bool write(const unsigned char* data, std::size_t length)
+    {
         m_client->errors.take();
         try {
             m_client->midi->sendMessage(data, length);
@@ -195,23 +221,118 @@ public:
         }
         return true;
     }
-    QString lastError() const override { return m_lastError; }
 
-private:
-    // A message written before a new connection is in effect can be lost: the configuration
-    // request that follows every plug-in, say, or the answer that an input opened after this
-    // output would miss.
-    void waitForConnections()
+    void flush()
     {
-        const int timeoutMs = 250;
-        if (m_jackCycles && !m_jackCycles->waitForConnections(timeoutMs))
-            qWarning() << "JACK cycles did not advance; the new MIDI connection may drop a "
-                          "message";
+        if (m_jackCycles && m_jackCycles->connectionPending(kConnectionGraceMs))
+            return;
+        m_flushTimer.stop();
+        std::vector<std::vector<unsigned char>> deferred;
+        deferred.swap(m_deferred);
+        for (const std::vector<unsigned char>& message : deferred) {
+            if (!m_client->midi || !write(message.data(), message.size()))
+                qWarning() << "MIDI output: a message written while the connection was made "
+                              "failed:"
+                           << m_lastError;
+        }
     }
 
     std::shared_ptr<OutClient> m_client;
     std::shared_ptr<JackCycleCounter> m_jackCycles;
     QString m_lastError;
+    std::vector<std::vector<unsigned char>> m_deferred;
+    QTimer m_flushTimer;
+};
+
+// Lists the ports for a watch on a worker thread, through MIDI clients of its own that it
+// opens on its first call, so that it never shares a client with the thread that opens ports.
+// On JACK one plain libjack client lists both directions and asks for the identities.
+class RtMidiBackend::WatchLister : public MidiBackend::PortLister
+{
+public:
+    explicit WatchLister(RtMidi::Api api) : m_api(api) {}
+    ~WatchLister() override
+    {
+        // A client of a server that went away is abandoned, as the backend's own are.
+        if (m_jack && serverGone(m_jack->epoch())) {
+            (void)m_in.release();
+            (void)m_out.release();
+        }
+    }
+    QMap<int, Port> inputPorts() override { return list(JackPortIsOutput); }
+    QMap<int, Port> outputPorts() override { return list(JackPortIsInput); }
+
+private:
+    QMap<int, Port> list(unsigned long jackFlags)
+    {
+        if (m_api == RtMidi::UNIX_JACK)
+            return listJack(jackFlags);
+        return listAlsa(jackFlags == JackPortIsOutput);
+    }
+
+    QMap<int, Port> listJack(unsigned long flags)
+    {
+        if (!m_jack) {
+            m_jack = std::make_unique<JackCycleCounter>();
+        }
+        m_jack->serverWasLost();
+        QStringList names;
+        for (const QString& name : m_jack->midiPortNames(flags)) {
+            if (!clientNameOf(name).startsWith(ownClientName()))
+                names.append(name);
+        }
+        return indexed(names, m_jack->portIdentities(names));
+    }
+
+    QMap<int, Port> listAlsa(bool readable)
+    {
+        try {
+            RtMidi* lister = readable ? static_cast<RtMidi*>(alsaIn()) : alsaOut();
+            QStringList names;
+            for (const auto& port : foreignPorts(*lister))
+                names.append(port.second);
+            return indexed(names, alsaIdentities(names));
+        } catch (const RtMidiError& error) {
+            const QString fault = QString::fromStdString(error.getMessage());
+            if (fault != m_reportedFault)
+                qWarning() << "MIDI ports cannot be listed:" << fault;
+            m_reportedFault = fault;
+            return {};
+        }
+    }
+
+    RtMidiIn* alsaIn()
+    {
+        if (!m_in) {
+            m_in = std::make_unique<RtMidiIn>(m_api, kOwnClientName);
+            m_in->setErrorCallback(collectError, &m_errors);
+        }
+        return m_in.get();
+    }
+
+    RtMidiOut* alsaOut()
+    {
+        if (!m_out) {
+            m_out = std::make_unique<RtMidiOut>(m_api, kOwnClientName);
+            m_out->setErrorCallback(collectError, &m_errors);
+        }
+        return m_out.get();
+    }
+
+    static QMap<int, Port> indexed(const QStringList& names, const QStringList& identities)
+    {
+        QMap<int, Port> ports;
+        for (int i = 0; i < names.size(); ++i)
+            ports.insert(i, {names.at(i), identities.value(i)});
+        return ports;
+    }
+
+    RtMidi::Api m_api;
+    std::unique_ptr<JackCycleCounter> m_jack;
+    std::unique_ptr<RtMidiIn> m_in;
+    std::unique_ptr<RtMidiOut> m_out;
+    ErrorSink m_errors;
+    QString m_reportedFault;
 };
 
 RtMidiBackend::RtMidiBackend(const QString& api) : m_api(chooseApi(api))
@@ -373,6 +494,25 @@ QMap<int, MidiBackend::Port> RtMidiBackend::outputPorts()
     return listPorts(*m_outLister->midi, m_outLister->errors);
 }
 
+QMap<int, QString> RtMidiBackend::inputPortNames()
+{
+    if (!jackServerReachable() || !m_inLister)
+        return {};
+    return listNames(*m_inLister->midi, m_inLister->errors);
+}
+
+QMap<int, QString> RtMidiBackend::outputPortNames()
+{
+    if (!jackServerReachable() || !m_outLister)
+        return {};
+    return listNames(*m_outLister->midi, m_outLister->errors);
+}
+
+std::unique_ptr<MidiBackend::PortLister> RtMidiBackend::newPortLister()
+{
+    return std::make_unique<WatchLister>(m_api);
+}
+
 QList<QPair<unsigned, QString>> RtMidiBackend::foreignPorts(RtMidi& midi)
 {
     QList<QPair<unsigned, QString>> ports;
@@ -390,6 +530,11 @@ QStringList RtMidiBackend::identitiesOf(const QStringList& portNames)
 {
     if (m_jackCycles)
         return m_jackCycles->portIdentities(portNames);
+    return alsaIdentities(portNames);
+}
+
+QStringList RtMidiBackend::alsaIdentities(const QStringList& portNames)
+{
     // ALSA names end in the sequencer's "client:port" numbers, which a new registration of
     // the port may change; a USB device's client keeps them across a replug, its USB
     // address does not.
@@ -405,24 +550,30 @@ QStringList RtMidiBackend::identitiesOf(const QStringList& portNames)
 
 QMap<int, MidiBackend::Port> RtMidiBackend::listPorts(RtMidi& lister, ErrorSink& sink)
 {
+    const QMap<int, QString> names = listNames(lister, sink);
+    const QStringList identities = identitiesOf(names.values());
     QMap<int, Port> ports;
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        ports.insert(it.key(), {it.value(), identities.value(it.key())});
+    return ports;
+}
+
+QMap<int, QString> RtMidiBackend::listNames(RtMidi& lister, ErrorSink& sink)
+{
+    QMap<int, QString> names;
     try {
-        QStringList names;
         for (const auto& port : foreignPorts(lister))
-            names.append(port.second);
-        const QStringList identities = identitiesOf(names);
-        for (int i = 0; i < names.size(); ++i)
-            ports.insert(i, {names.at(i), identities.value(i)});
+            names.insert(names.size(), port.second);
     } catch (const RtMidiError& error) {
         sink.text = error.getMessage();
         sink.failed = true;
     }
-    // The watcher lists the ports every half second; say it once until the fault changes.
+    // The ports are listed every half second; say it once until the fault changes.
     const QString fault = sink.failed ? sink.take() : QString();
     if (!fault.isEmpty() && fault != sink.reportedFault)
         reportListingFault(fault);
     sink.reportedFault = fault;
-    return ports;
+    return names;
 }
 
 void RtMidiBackend::reportListingFault(const QString& reason)

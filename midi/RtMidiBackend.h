@@ -17,8 +17,12 @@
 /// Every RtMidi object is a client of the MIDI system, and on JACK each one costs tens of
 /// milliseconds to open and to close. There the two objects that list the ports also carry the
 /// first input and the first output opened; only a further port at the same time gets a
-/// client of its own. With the cycle counter that makes three JACK clients in all. On ALSA
-/// each port has a sequencer client of its own.
+/// client of its own. With the cycle counter that makes three JACK clients in all, and one
+/// more for a port watch's lister (newPortLister), which lists both directions and asks for
+/// the identities on the watch's thread. On ALSA each port has a sequencer client of its own.
+///
+/// The listing of names (inputPortNames, outputPortNames) reads JACK's shared port table and
+/// asks the server nothing; only the identities need a round trip to it.
 class RtMidiBackend : public MidiBackend
 {
 public:
@@ -37,6 +41,9 @@ public:
 
     QMap<int, Port> inputPorts() override;
     QMap<int, Port> outputPorts() override;
+    QMap<int, QString> inputPortNames() override;
+    QMap<int, QString> outputPortNames() override;
+    std::unique_ptr<PortLister> newPortLister() override;
     std::unique_ptr<Input> openInput(int index, const QString& expectedClient,
                                      InputHandler handler) override;
     std::unique_ptr<Output> openOutput(int index, const QString& expectedClient) override;
@@ -58,6 +65,7 @@ public:
 private:
     class RtInput;
     class RtOutput;
+    class WatchLister;
     struct InClient;
     struct OutClient;
 
@@ -67,7 +75,9 @@ private:
     std::shared_ptr<InClient> clientForInput();
     std::shared_ptr<OutClient> clientForOutput();
     QMap<int, Port> listPorts(RtMidi& lister, ErrorSink& sink);
+    QMap<int, QString> listNames(RtMidi& lister, ErrorSink& sink);
     QStringList identitiesOf(const QStringList& portNames);
+    static QStringList alsaIdentities(const QStringList& portNames);
     static QList<QPair<unsigned, QString>> foreignPorts(RtMidi& midi);
     int resolvePort(RtMidi& port, ErrorSink& sink, int index, const QString& expectedClient);
     void fail(const QString& reason);

@@ -22,8 +22,7 @@ void WriteVerifier::takeReadBack(const QByteArray& reply)
     if (!isWaiting())
         return;
     m_timer.stop();
-    const QVector<SettingsDiff::Difference> differences =
-        SettingsDiff::compare(m_sent, reply, SettingsDiff::KnobTypes::PitchBendAlike);
+    const QVector<SettingsDiff::Difference> differences = SettingsDiff::compare(m_sent, reply);
     if (differences.isEmpty()) {
         qInfo() << "configuration write verified: the controller holds what was sent";
         emit verified();

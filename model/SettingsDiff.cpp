@@ -4,26 +4,11 @@ using Setting = SettingNames::Setting;
 
 namespace {
 
-bool isKnobType(const Setting& setting)
-{
-    return setting.control == SettingNames::Control::Knob && setting.field == QLatin1String("type");
-}
-
-bool isPitchBend(int knobType)
-{
-    return knobType == 1 || knobType == 2;
-}
-
 // The bytes are compared, not the values: a tempo byte with bits above its nibble differs
 // although the value read from it does not.
-bool same(const Setting& setting, const QByteArray& before, const QByteArray& after,
-          SettingsDiff::KnobTypes knobTypes)
+bool same(const Setting& setting, const QByteArray& before, const QByteArray& after)
 {
-    if (before.mid(setting.offset, setting.size) == after.mid(setting.offset, setting.size))
-        return true;
-    return knobTypes == SettingsDiff::KnobTypes::PitchBendAlike && isKnobType(setting) &&
-           isPitchBend(SettingNames::read(before, setting)) &&
-           isPitchBend(SettingNames::read(after, setting));
+    return before.mid(setting.offset, setting.size) == after.mid(setting.offset, setting.size);
 }
 
 } // namespace
@@ -35,12 +20,12 @@ QString SettingsDiff::Difference::line() const
              SettingNames::valueText(*setting, after));
 }
 
-QVector<SettingsDiff::Difference>
-SettingsDiff::compare(const QByteArray& before, const QByteArray& after, KnobTypes knobTypes)
+QVector<SettingsDiff::Difference> SettingsDiff::compare(const QByteArray& before,
+                                                        const QByteArray& after)
 {
     QVector<Difference> differences;
     for (const Setting& setting : SettingNames::all()) {
-        if (!same(setting, before, after, knobTypes))
+        if (!same(setting, before, after))
             differences.append(Difference{&setting, SettingNames::read(before, setting),
                                           SettingNames::read(after, setting)});
     }

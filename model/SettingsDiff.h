@@ -10,15 +10,6 @@
 class SettingsDiff
 {
 public:
-    /// How knob types compare. The knob page offers CC and pitch bend only and stores pitch
-    /// bend as 1, while the batch fill stores it as 2: with PitchBendAlike, a knob type 1 and
-    /// a knob type 2 count as the same setting.
-    enum class KnobTypes
-    {
-        Exact,
-        PitchBendAlike
-    };
-
     struct Difference
     {
         const SettingNames::Setting* setting = nullptr;
@@ -29,7 +20,7 @@ public:
         QString line() const;
     };
 
-    /// Compares the settings bytes (7 to 1006) of two 1008-byte images.
-    static QVector<Difference> compare(const QByteArray& before, const QByteArray& after,
-                                       KnobTypes knobTypes = KnobTypes::Exact);
+    /// Compares the settings bytes (7 to 1006) of two 1008-byte images, every setting byte for
+    /// byte: a knob held as channel pressure (1) where pitch bend (2) was sent differs.
+    static QVector<Difference> compare(const QByteArray& before, const QByteArray& after);
 };

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <functional>
 
 namespace {
 
@@ -47,8 +48,14 @@ private slots:
     void sendAsJsonAndQuiet();
     void controllerChosenByNumberOrSerial_data();
     void controllerChosenByNumberOrSerial();
+    void unansweredReadIsAskedOnceMore();
+    void controllerListedLateIsFound();
 
 private:
+    /// Runs quintrel-cli with `arguments`; `onError` sees its standard error so far, as it
+    /// comes, while the command runs.
+    Run cliWatching(const QStringList& arguments,
+                    const std::function<void(const QByteArray& errorSoFar)>& onError);
     Run cli(const QStringList& arguments);
     QString path(const QString& name) const { return m_dir.filePath(name); }
 
@@ -249,10 +256,12 @@ void tst_CliWithController::controllerFaultsFailTheGet_data()
                                       "700 ms";
     QTest::newRow("cut short") << "short-reply"
                                << "the controller's configuration reply holds 101 bytes, not 1008";
-    // Longer than any message of the controller: the MIDI input drops it, and says so.
-    const QString dropped = "MIDI input: dropped a system-exclusive message of %1 bytes, longer "
-                            "than the 1008 bytes the controller sends at most\nquintrel-cli: the "
-                            "controller did not send its configuration within 700 ms";
+    // Longer than any message of the controller: the MIDI input drops it, and says so; an
+    // unanswered read is asked once more, so the controller's second answer goes the same way.
+    const QString drop = "MIDI input: dropped a system-exclusive message of %1 bytes, longer "
+                         "than the 1008 bytes the controller sends at most\nquintrel-cli: ";
+    const QString dropped =
+        drop + drop + "the controller did not send its configuration within 700 ms";
     QTest::newRow("ten times the image") << "long-reply" << dropped.arg(10008);
     QTest::newRow("an unfinished message joined to the reply")
         << "prefixed-reply" << dropped.arg(1315);
@@ -408,7 +417,71 @@ void tst_CliWithController::controllerChosenByNumberOrSerial()
         QVERIFY2(run.err.contains("\n  1: firmware 2.5.9, serial E2E-CLI, MIDI in"),
                  qPrintable(run.err));
     }
-}
+    Run tst_CliWithController::cliWatching(const QStringList& arguments,
+                                           const std::function<void(const QByteArray&)>& onError)
+    {
+        QProcess process;
+        process.start(TestPaths::cli(),
+                      QStringList{"--settings", TestPaths::cliSettings(path("settings.ini"))} +
+                          arguments);
+        Run run;
+        QByteArray err;
+        const QDeadlineTimer deadline(30000);
+        while (!process.waitForFinished(20)) {
+            if (deadline.hasExpired() || process.state() == QProcess::NotRunning) {
+                process.kill();
+                process.waitForFinished();
+                return run;
+            }
+            err += process.readAllStandardError();
+            onError(err);
+        }
+        err += process.readAllStandardError();
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(err);
+        return run;
+    }
 
-QTEST_GUILESS_MAIN(tst_CliWithController)
+    // A request that goes unanswered (lost on its way, or its answer held up behind a JACK server
+    // that stopped its cycles) is asked once more, and the answer to that is taken.
+    void tst_CliWithController::unansweredReadIsAskedOnceMore()
+    {
+        QCOMPARE(m_sim.command("fault no-reply"), QString("ok"));
+        bool answering = false;
+        const Run run =
+            cliWatching({"--verbose", "--timeout", "1000", "get", path("asked-twice.stm")},
+                        [&](const QByteArray& err) {
+                            if (!answering && err.contains("asking once more"))
+                                answering = m_sim.command("fault none") == "ok";
+                        });
+
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QVERIFY(answering);
+        QCOMPARE(readAll(path("asked-twice.stm")).toHex(' '),
+                 PresetFile::buildRecord(m_sim.dumpImage()).toHex(' '));
+    }
+
+    // A controller whose ports are not listed yet when the command starts (a MIDI system that did
+    // not take the command's own clients at once lists nothing) is looked for again.
+    void tst_CliWithController::controllerListedLateIsFound()
+    {
+        QCOMPARE(m_sim.command("unplug"), QString("ok unplugged"));
+        bool plugged = false;
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        const Run run = cliWatching({"--timeout", "3000", "get", path("listed-late.stm")},
+                                    [&](const QByteArray&) {
+                                        if (!plugged && sinceStart.elapsed() > 500)
+                                            plugged = m_sim.command("plug") == "ok plugged";
+                                    });
+        if (!plugged)
+            QCOMPARE(m_sim.command("plug"), QString("ok plugged"));
+
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        QCOMPARE(readAll(path("listed-late.stm")).toHex(' '),
+                 PresetFile::buildRecord(m_sim.dumpImage()).toHex(' '));
+    }
+
+    QTEST_GUILESS_MAIN(tst_CliWithController)
 #include "tst_CliWithController.moc"

@@ -6,6 +6,7 @@
 #include "model/PresetFile.h"
 #include "support/SceneWithController.h"
 #include "support/TestPaths.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -17,7 +18,7 @@
 
 namespace {
 
-const int kPresenceTimeoutMs = 5000;
+const int kPresenceTimeoutMs = Waits::midiAnswerMs;
 const QString kTitle = QStringLiteral("Kalvor Quintrel M70 Editor");
 const QString kMarkedTitle = kTitle + QStringLiteral(" \u2022");
 

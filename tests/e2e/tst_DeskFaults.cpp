@@ -7,6 +7,7 @@
 #include "support/FakePresetDialogs.h"
 #include "support/JackServer.h"
 #include "support/SimProcess.h"
+#include "support/Waits.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -20,7 +21,7 @@
 
 namespace {
 
-const int kTimeoutMs = 5000;
+const int kTimeoutMs = Waits::midiAnswerMs;
 // Building the hidden banks' pages belongs to the window's start, which under a sanitizer on a
 // busy machine takes many times as long as any answer the tests wait for.
 const int kPagesBuiltTimeoutMs = 60000;

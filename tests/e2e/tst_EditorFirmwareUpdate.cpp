@@ -4,6 +4,7 @@
 #include "support/EnglishScene.h"
 #include "support/JackServer.h"
 #include "support/SimProcess.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QMutex>
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int PresenceTimeoutMs = 5000;
+constexpr int PresenceTimeoutMs = Waits::midiAnswerMs;
 constexpr int UpdateTimeoutMs = 60000;
 
 // The update logs from its worker thread too, so the lines are gathered under a lock.

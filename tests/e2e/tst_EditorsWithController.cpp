@@ -11,6 +11,7 @@
 #include "model/SettingNames.h"
 #include "support/SceneItems.h"
 #include "support/SceneWithController.h"
+#include "support/Waits.h"
 
 #include <QAccessible>
 #include <QQuickItem>
@@ -25,7 +26,7 @@ using Setting = SettingNames::Setting;
 using Display = SettingNames::Display;
 using Control = SettingNames::Control;
 
-const int kTimeoutMs = 5000;
+const int kTimeoutMs = Waits::midiAnswerMs;
 
 const Setting& settingNamed(const QString& name)
 {

@@ -14,6 +14,7 @@
 #include "support/JackServer.h"
 #include "support/SceneDriver.h"
 #include "support/SimProcess.h"
+#include "support/Waits.h"
 
 #include <QCryptographicHash>
 #include <QQuickWindow>
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int PresenceTimeoutMs = 5000;
+constexpr int PresenceTimeoutMs = Waits::midiAnswerMs;
 constexpr int ServerTimeoutMs = 15000;
 constexpr int UpdateTimeoutMs = 60000;
 // Long enough for the update-mode request to reach the simulator, had it been sent.

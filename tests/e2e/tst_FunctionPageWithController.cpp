@@ -3,6 +3,7 @@
 #include "model/DataManagement.h"
 #include "support/SceneItems.h"
 #include "support/SceneWithController.h"
+#include "support/Waits.h"
 
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
@@ -14,7 +15,7 @@ namespace {
 
 using Layout = ConfigImageLayout;
 
-const int kPresenceTimeoutMs = 5000;
+const int kPresenceTimeoutMs = Waits::midiAnswerMs;
 const int kChannelByte = 2;
 
 QList<int> differingOffsets(const QByteArray& a, const QByteArray& b)

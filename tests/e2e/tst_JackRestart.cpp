@@ -8,6 +8,7 @@
 #include "model/DataManagement.h"
 #include "support/JackServer.h"
 #include "support/SimProcess.h"
+#include "support/Waits.h"
 
 #include <QMutex>
 #include <QSignalSpy>
@@ -17,7 +18,7 @@
 namespace {
 
 const QString kController = QStringLiteral("Kalvor Quintrel M70");
-const int kTimeoutMs = 5000;
+const int kTimeoutMs = Waits::midiAnswerMs;
 
 int controllerIndex(const QMap<int, QString>& devices)
 {

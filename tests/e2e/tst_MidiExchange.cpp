@@ -8,6 +8,7 @@
 #include "support/MessageCapture.h"
 #include "support/SimProcess.h"
 #include "support/TestPaths.h"
+#include "support/Waits.h"
 
 #include <QFile>
 #include <QProcess>
@@ -20,7 +21,7 @@
 namespace {
 
 const int kImageSize = 1008;
-const int kReplyTimeoutMs = 5000;
+const int kReplyTimeoutMs = Waits::midiAnswerMs;
 // Long enough for a request to cross JACK and reach the simulator's answer logic.
 const int kSettleMs = 500;
 
@@ -233,7 +234,8 @@ void tst_MidiExchange::quickReplugIsNoticed()
     detection->checkPorts();
     detection->startWatching();
 
-    QVERIFY(states.count() >= 2);
+    // The ports are listed on the watch's own thread; the look reports once it is back.
+    QTRY_VERIFY_WITH_TIMEOUT(states.count() >= 2, kReplyTimeoutMs);
     QCOMPARE(states.first().at(0).toBool(), false);
     QCOMPARE(states.last().at(0).toBool(), true);
     QVERIFY(exchange->isInputOpen());

@@ -5,6 +5,7 @@
 #include "midi/RtMidiBackend.h"
 #include "support/JackServer.h"
 #include "support/SimProcess.h"
+#include "support/Waits.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,7 +16,7 @@ namespace {
 const QString kController = QStringLiteral("Kalvor Quintrel M70");
 const QByteArray kVersionRequest("\xF0\x04\x00\x00\x00\x20\x6F\xF7", 8);
 const QByteArray kVersionReply("\xF0\x04\x00\x00\x00\x03\x01\x04\xF7", 9);
-const int kTimeoutMs = 5000;
+const int kTimeoutMs = Waits::midiAnswerMs;
 
 // What one input received, on the test's own thread.
 struct Received

@@ -2,6 +2,7 @@
 #include "model/ConfigImageLayout.h"
 #include "model/DataManagement.h"
 #include "support/SceneWithController.h"
+#include "support/Waits.h"
 
 #include <QQuickItem>
 #include <QQuickItemGrabResult>
@@ -11,7 +12,7 @@
 
 namespace {
 
-const int kPresenceTimeoutMs = 5000;
+const int kPresenceTimeoutMs = Waits::midiAnswerMs;
 
 QString textOf(QQuickWindow* window, const char* objectName)
 {

@@ -1,6 +1,7 @@
 #include "support/JackServer.h"
 #include "support/SimProcess.h"
 #include "support/TestPaths.h"
+#include "support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QLocalSocket>
@@ -40,6 +41,9 @@ public:
                 return false;
             m_in->openPort(unsigned(inIndex));
             m_out->openPort(unsigned(outIndex));
+            // JACK takes a new connection into its graph from a later process cycle (5 ms
+            // each here): a message sent at once may run on the old graph and go nowhere.
+            QTest::qWait(100);
         } catch (const RtMidiError& error) {
             qWarning() << "RtMidi:" << error.what();
             return false;
@@ -67,7 +71,7 @@ public:
 
     /// The messages received so far, oldest first, after waiting until `count` have come or
     /// `timeoutMs` passed.
-    QList<QByteArray> waitForMessages(int count, int timeoutMs = 3000)
+    QList<QByteArray> waitForMessages(int count, int timeoutMs = Waits::midiAnswerMs)
     {
         QElapsedTimer timer;
         timer.start();

@@ -57,7 +57,47 @@ private:
     FakeMidiBackend& m_backend;
 };
 
+class FakeMidiBackend::FakeLister : public MidiBackend::PortLister
+{
+public:
+    explicit FakeLister(FakeMidiBackend& backend) : m_backend(backend) {}
+    QMap<int, Port> inputPorts() override { return m_backend.inputPorts(); }
+    QMap<int, Port> outputPorts() override { return m_backend.outputPorts(); }
+
+private:
+    FakeMidiBackend& m_backend;
+};
+
 FakeMidiBackend::~FakeMidiBackend() = default;
+
+void FakeMidiBackend::setListedOnAThread(bool onAThread)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_listedOnAThread = onAThread;
+}
+
+void FakeMidiBackend::setListingStalled(bool stalled)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stallMutex);
+        m_listingStalled = stalled;
+    }
+    m_stallEnded.notify_all();
+}
+
+void FakeMidiBackend::waitWhileStalled()
+{
+    std::unique_lock<std::mutex> lock(m_stallMutex);
+    m_stallEnded.wait(lock, [this] { return !m_listingStalled; });
+}
+
+std::unique_ptr<MidiBackend::PortLister> FakeMidiBackend::newPortLister()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_listedOnAThread)
+        return nullptr;
+    return std::make_unique<FakeLister>(*this);
+}
 
 QString FakeMidiBackend::newIdentity()
 {
@@ -186,12 +226,14 @@ static QMap<int, MidiBackend::Port> indexed(const QList<MidiBackend::Port>& list
 
 QMap<int, MidiBackend::Port> FakeMidiBackend::inputPorts()
 {
+    waitWhileStalled();
     std::lock_guard<std::mutex> lock(m_mutex);
     return indexed(m_inputPorts);
 }
 
 QMap<int, MidiBackend::Port> FakeMidiBackend::outputPorts()
 {
+    waitWhileStalled();
     std::lock_guard<std::mutex> lock(m_mutex);
     return indexed(m_outputPorts);
 }

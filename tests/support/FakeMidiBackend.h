@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QStringList>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -36,6 +37,13 @@ public:
     /// (none when empty).
     void setOnSend(std::function<void(const QByteArray& sent)> onSend);
 
+    /// Offers a lister for a watch on another thread (newPortLister), as a real backend does;
+    /// off until called, so that a watch lists on the spot.
+    void setListedOnAThread(bool onAThread);
+    /// Holds every listing (of the backend and of its listers) until released, as a MIDI
+    /// server held up by a stopped client does.
+    void setListingStalled(bool stalled);
+
     /// Hands a message to every open input, on the calling thread, from the driver buffer.
     void deliver(const QByteArray& message);
     /// Fills the driver buffer in place, as a driver does with the next message, and returns
@@ -52,6 +60,7 @@ public:
 
     QMap<int, Port> inputPorts() override;
     QMap<int, Port> outputPorts() override;
+    std::unique_ptr<PortLister> newPortLister() override;
     std::unique_ptr<Input> openInput(int index, const QString& expectedClient,
                                      InputHandler handler) override;
     std::unique_ptr<Output> openOutput(int index, const QString& expectedClient) override;
@@ -60,11 +69,17 @@ public:
 private:
     class FakeInput;
     class FakeOutput;
+    class FakeLister;
+    void waitWhileStalled();
     bool mayOpen(const QList<Port>& ports, int index, const QString& expectedClient);
     QList<Port> withIdentities(const QList<Port>& before, const QStringList& names);
     QString newIdentity();
 
     mutable std::mutex m_mutex;
+    bool m_listedOnAThread = false;
+    std::mutex m_stallMutex;
+    std::condition_variable m_stallEnded;
+    bool m_listingStalled = false;
     QList<Port> m_inputPorts;
     QList<Port> m_outputPorts;
     int m_identitiesGiven = 0;

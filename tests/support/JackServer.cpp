@@ -1,5 +1,7 @@
 #include "support/JackServer.h"
 
+#include "support/Waits.h"
+
 #include <QDebug>
 
 namespace {
@@ -24,7 +26,9 @@ JackServer::~JackServer()
 
 bool JackServer::start()
 {
-    if (!m_server.start(serverNames())) {
+    // A new client waits while the server is busy with one that misses its cycles (see
+    // support/Waits.h), and jackd's start is proved by a client of the test's own.
+    if (!m_server.start(serverNames(), 3 * Waits::midiAnswerMs)) {
         qWarning().noquote() << "JackServer:" << m_server.errorText();
         return false;
     }

@@ -1,13 +1,15 @@
 #include "support/SimProcess.h"
 
 #include "support/TestPaths.h"
+#include "support/Waits.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
 
 namespace {
 
-constexpr int startTimeoutMs = 10000;
+// The simulator is up once its ports are listed, which a stalled JACK server delays.
+constexpr int startTimeoutMs = 2 * Waits::midiAnswerMs;
 constexpr int imageSize = 1008;
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -45,6 +47,9 @@ private slots:
     void silentControllerTimesOut();
     void damagedConfigurationReplyIsRefused_data();
     void damagedConfigurationReplyIsRefused();
+    void unansweredRequestIsAskedOnceMore_data();
+    void unansweredRequestIsAskedOnceMore();
+    void controllerListedLateIsFound();
     void identityIsVersionAndSerial();
     void identityWithoutSerial();
     void writeIsTheStampedImage();
@@ -135,6 +140,72 @@ void tst_ControllerSession::silentControllerTimesOut()
     QVERIFY(!session.readConfiguration(100, &image, &error));
     QCOMPARE(error, QString("the controller did not send its configuration within 100 ms"));
     QCOMPARE(image, QByteArray("untouched"));
+    // Asked once more, and no more than that.
+    const QByteArray request = SysExMessages::request(SysExMessages::ConfigurationRequest);
+    QCOMPARE(m_backend.sentMessages(), (QList<QByteArray>{request, request}));
+}
+
+// A request or its answer held up on the way (a JACK server that stops its cycles for
+// seconds) is asked for once more; the answer to the second request is taken.
+void tst_ControllerSession::unansweredRequestIsAskedOnceMore_data()
+{
+    QTest::addColumn<bool>("configuration");
+    QTest::newRow("configuration") << true;
+    QTest::newRow("identity") << false;
+}
+
+void tst_ControllerSession::unansweredRequestIsAskedOnceMore()
+{
+    QFETCH(bool, configuration);
+    ControllerSession session(m_backend);
+    QString error;
+    QVERIFY(session.open(onlyController(), &error));
+    int requests = 0;
+    m_backend.setOnSend([&](const QByteArray&) {
+        if (++requests < 2)
+            return;
+        if (configuration) {
+            m_backend.deliver(configurationReply(0x66));
+        } else {
+            m_backend.deliver(versionReply(4, 1, 0));
+            m_backend.deliver(serialMessage("LATE"));
+        }
+    });
+
+    QByteArray image;
+    ControllerSession::Identity identity;
+    const bool answered = configuration ? session.readConfiguration(200, &image, &error)
+                                        : session.readIdentity(200, &identity, &error);
+    m_backend.setOnSend(nullptr);
+
+    QVERIFY2(answered, qPrintable(error));
+    QCOMPARE(requests, 2);
+    if (configuration) {
+        QCOMPARE(image, configurationReply(0x66));
+    } else {
+        QCOMPARE(identity.versionText(), QString("4.1.0"));
+        QCOMPARE(identity.serial, QString("LATE"));
+    }
+}
+
+// A MIDI system that has not taken this program's clients yet lists nothing for a moment.
+void tst_ControllerSession::controllerListedLateIsFound()
+{
+    m_backend.setInputPorts({});
+    m_backend.setOutputPorts({});
+    std::thread plugIn([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        m_backend.setInputPorts({ControllerOut});
+        m_backend.setOutputPorts({ControllerIn});
+    });
+    const QList<ControllerSession::Ports> found =
+        ControllerSession::findControllers(m_backend, 3000);
+    plugIn.join();
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found.first().inputName, ControllerOut);
+
+    m_backend.setInputPorts({});
+    QVERIFY(ControllerSession::findControllers(m_backend, 200).isEmpty());
 }
 
 void tst_ControllerSession::damagedConfigurationReplyIsRefused_data()

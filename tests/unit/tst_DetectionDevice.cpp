@@ -5,6 +5,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -36,6 +38,7 @@ private slots:
     void replugIsRemovalThenArrival();
     void watchRunsByItself();
     void stoppedWatchStaysQuiet();
+    void stalledListingLeavesTheOwnerFree();
     void probeReportsAnAttachedController_data();
     void probeReportsAnAttachedController();
 
@@ -57,6 +60,8 @@ void tst_DetectionDevice::init()
 {
     m_backend.setInputPorts({"system:midi_capture_1"});
     m_backend.setOutputPorts({"system:midi_playback_1"});
+    m_backend.setListedOnAThread(false);
+    m_backend.setListingStalled(false);
 }
 
 void tst_DetectionDevice::deviceTypeForPath_data()
@@ -178,6 +183,43 @@ void tst_DetectionDevice::stoppedWatchStaysQuiet()
     m_backend.setInputPorts({kController + ":out"});
 
     QVERIFY(!spy.wait(2 * DetectionDevice::kPollIntervalMs));
+}
+
+// A listing held up in the MIDI system (a JACK server waiting for a stopped client) holds up
+// the watch's own thread only: the thread that owns the watch keeps handling its events, and
+// what changed meanwhile is reported once the listing ends.
+void tst_DetectionDevice::stalledListingLeavesTheOwnerFree()
+{
+    m_backend.setListedOnAThread(true);
+    DetectionDevice detection(m_backend, AppSettings().detectionSettings());
+    QSignalSpy spy(&detection, &DetectionDevice::s_devTypeAndState);
+    // The first listing, which only tells what is there.
+    QTest::qWait(100);
+
+    m_backend.setListingStalled(true);
+    m_backend.setInputPorts({"system:midi_capture_1", kController + ":out"});
+    std::thread release([this] {
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(3 * DetectionDevice::kPollIntervalMs));
+        m_backend.setListingStalled(false);
+    });
+    QElapsedTimer sinceTick;
+    qint64 longestGapMs = 0;
+    QTimer ticks;
+    ticks.setInterval(1);
+    connect(&ticks, &QTimer::timeout, this,
+            [&] { longestGapMs = qMax(longestGapMs, sinceTick.restart()); });
+    sinceTick.start();
+    ticks.start();
+    const bool reported = spy.wait(10 * DetectionDevice::kPollIntervalMs);
+    ticks.stop();
+    release.join();
+
+    QVERIFY(reported);
+    QCOMPARE(signalsOf(spy), QStringList{kController + " +"});
+    // Generous: a check that nothing waits for the listing, not a measure of speed.
+    QVERIFY2(longestGapMs < 100,
+             qPrintable(QString("the owner's thread stood still for %1 ms").arg(longestGapMs)));
 }
 
 void tst_DetectionDevice::probeReportsAnAttachedController_data()

@@ -4,9 +4,6 @@
 
 #include <QtTest>
 
-using KnobTypes = SettingsDiff::KnobTypes;
-Q_DECLARE_METATYPE(KnobTypes)
-
 namespace {
 
 QByteArray defaultImage()
@@ -67,14 +64,14 @@ void tst_SettingsDiff::knobTypeRule_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("sent");
     QTest::addColumn<int>("held");
-    QTest::addColumn<KnobTypes>("rule");
     QTest::addColumn<int>("differences");
 
-    QTest::newRow("knob 2 held as 1") << "knob" << 2 << 1 << KnobTypes::PitchBendAlike << 0;
-    QTest::newRow("knob 1 held as 2") << "knob" << 1 << 2 << KnobTypes::PitchBendAlike << 0;
-    QTest::newRow("knob 2 held as 1, exact") << "knob" << 2 << 1 << KnobTypes::Exact << 1;
-    QTest::newRow("knob cc held as 1") << "knob" << 0 << 1 << KnobTypes::PitchBendAlike << 1;
-    QTest::newRow("fader 2 held as 1") << "fader" << 2 << 1 << KnobTypes::PitchBendAlike << 1;
+    // Knobs store what they show: pitch bend (2) and channel pressure (1) are two settings.
+    QTest::newRow("knob pitch bend held as channel pressure") << "knob" << 2 << 1 << 1;
+    QTest::newRow("knob channel pressure held as pitch bend") << "knob" << 1 << 2 << 1;
+    QTest::newRow("knob pitch bend held as pitch bend") << "knob" << 2 << 2 << 0;
+    QTest::newRow("knob cc held as channel pressure") << "knob" << 0 << 1 << 1;
+    QTest::newRow("fader pitch bend held as channel pressure") << "fader" << 2 << 1 << 1;
 }
 
 void tst_SettingsDiff::knobTypeRule()
@@ -82,7 +79,6 @@ void tst_SettingsDiff::knobTypeRule()
     QFETCH(QString, control);
     QFETCH(int, sent);
     QFETCH(int, held);
-    QFETCH(KnobTypes, rule);
     QFETCH(int, differences);
 
     DataManagement sentData;
@@ -96,8 +92,7 @@ void tst_SettingsDiff::knobTypeRule()
         sentData.setClipperInfo(5, "clipperType", sent);
         heldData.setClipperInfo(5, "clipperType", held);
     }
-    QCOMPARE(SettingsDiff::compare(sentData.imageData(), heldData.imageData(), rule).size(),
-             differences);
+    QCOMPARE(SettingsDiff::compare(sentData.imageData(), heldData.imageData()).size(), differences);
 }
 
 void tst_SettingsDiff::strayBitsOfATempoDiffer()

@@ -15,7 +15,7 @@ class tst_WriteVerifier : public QObject
 private slots:
     void init();
     void sameReadBackIsVerified();
-    void pitchBendKnobTypesCountAsTheSame();
+    void knobHeldAsChannelPressureIsAMismatch();
     void differencesAreNamedWithBothValues();
     void differenceIsReadAgainBeforeItIsReported_data();
     void differenceIsReadAgainBeforeItIsReported();
@@ -49,17 +49,23 @@ void tst_WriteVerifier::sameReadBackIsVerified()
     QVERIFY(!verifier.isWaiting());
 }
 
-void tst_WriteVerifier::pitchBendKnobTypesCountAsTheSame()
+// Knobs store what the editor shows: pitch bend sent as 2 and held as 1 (channel pressure)
+// did not stick, though both were once shown as one choice.
+void tst_WriteVerifier::knobHeldAsChannelPressureIsAMismatch()
 {
     QByteArray sent = m_sent;
     QByteArray held = m_sent;
-    sent[Layout::knobRecord(3) + Layout::TypeByte] = 1;
-    held[Layout::knobRecord(3) + Layout::TypeByte] = 2;
+    sent[Layout::knobRecord(3) + Layout::TypeByte] = 2;
+    held[Layout::knobRecord(3) + Layout::TypeByte] = 1;
     WriteVerifier verifier;
     QSignalSpy verified(&verifier, &WriteVerifier::verified);
+    QSignalSpy mismatch(&verifier, &WriteVerifier::mismatch);
     verifier.expect(sent);
     verifier.takeReadBack(held);
-    QCOMPARE(verified.count(), 1);
+    if (verifier.isWaiting()) // a difference is read once more before it counts
+        verifier.takeReadBack(held);
+    QCOMPARE(verified.count(), 0);
+    QCOMPARE(mismatch.count(), 1);
 }
 
 void tst_WriteVerifier::differencesAreNamedWithBothValues()
