@@ -304,7 +304,7 @@ private:
     RtMidiIn* alsaIn()
     {
         if (!m_in) {
-            m_in = std::make_unique<RtMidiIn>(m_api, kOwnClientName);
+            m_in = std::make_unique<RtMidiIn>(m_api, ownName());
             m_in->setErrorCallback(collectError, &m_errors);
         }
         return m_in.get();
@@ -313,7 +313,7 @@ private:
     RtMidiOut* alsaOut()
     {
         if (!m_out) {
-            m_out = std::make_unique<RtMidiOut>(m_api, kOwnClientName);
+            m_out = std::make_unique<RtMidiOut>(m_api, ownName());
             m_out->setErrorCallback(collectError, &m_errors);
         }
         return m_out.get();

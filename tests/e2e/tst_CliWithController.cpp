@@ -417,71 +417,72 @@ void tst_CliWithController::controllerChosenByNumberOrSerial()
         QVERIFY2(run.err.contains("\n  1: firmware 2.5.9, serial E2E-CLI, MIDI in"),
                  qPrintable(run.err));
     }
-    Run tst_CliWithController::cliWatching(const QStringList& arguments,
-                                           const std::function<void(const QByteArray&)>& onError)
-    {
-        QProcess process;
-        process.start(TestPaths::cli(),
-                      QStringList{"--settings", TestPaths::cliSettings(path("settings.ini"))} +
-                          arguments);
-        Run run;
-        QByteArray err;
-        const QDeadlineTimer deadline(30000);
-        while (!process.waitForFinished(20)) {
-            if (deadline.hasExpired() || process.state() == QProcess::NotRunning) {
-                process.kill();
-                process.waitForFinished();
-                return run;
-            }
-            err += process.readAllStandardError();
-            onError(err);
+}
+
+Run tst_CliWithController::cliWatching(const QStringList& arguments,
+                                       const std::function<void(const QByteArray&)>& onError)
+{
+    QProcess process;
+    process.start(TestPaths::cli(),
+                  QStringList{"--settings", TestPaths::cliSettings(path("settings.ini"))} +
+                      arguments);
+    Run run;
+    QByteArray err;
+    const QDeadlineTimer deadline(30000);
+    while (!process.waitForFinished(20)) {
+        if (deadline.hasExpired() || process.state() == QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+            return run;
         }
         err += process.readAllStandardError();
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(err);
-        return run;
+        onError(err);
     }
+    err += process.readAllStandardError();
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(err);
+    return run;
+}
 
-    // A request that goes unanswered (lost on its way, or its answer held up behind a JACK server
-    // that stopped its cycles) is asked once more, and the answer to that is taken.
-    void tst_CliWithController::unansweredReadIsAskedOnceMore()
-    {
-        QCOMPARE(m_sim.command("fault no-reply"), QString("ok"));
-        bool answering = false;
-        const Run run =
-            cliWatching({"--verbose", "--timeout", "1000", "get", path("asked-twice.stm")},
-                        [&](const QByteArray& err) {
-                            if (!answering && err.contains("asking once more"))
-                                answering = m_sim.command("fault none") == "ok";
-                        });
+// A request that goes unanswered (lost on its way, or its answer held up behind a JACK server
+// that stopped its cycles) is asked once more, and the answer to that is taken.
+void tst_CliWithController::unansweredReadIsAskedOnceMore()
+{
+    QCOMPARE(m_sim.command("fault no-reply"), QString("ok"));
+    bool answering = false;
+    const Run run = cliWatching({"--verbose", "--timeout", "1000", "get", path("asked-twice.stm")},
+                                [&](const QByteArray& err) {
+                                    if (!answering && err.contains("asking once more"))
+                                        answering = m_sim.command("fault none") == "ok";
+                                });
 
-        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QVERIFY(answering);
-        QCOMPARE(readAll(path("asked-twice.stm")).toHex(' '),
-                 PresetFile::buildRecord(m_sim.dumpImage()).toHex(' '));
-    }
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(answering);
+    QCOMPARE(readAll(path("asked-twice.stm")).toHex(' '),
+             PresetFile::buildRecord(m_sim.dumpImage()).toHex(' '));
+}
 
-    // A controller whose ports are not listed yet when the command starts (a MIDI system that did
-    // not take the command's own clients at once lists nothing) is looked for again.
-    void tst_CliWithController::controllerListedLateIsFound()
-    {
-        QCOMPARE(m_sim.command("unplug"), QString("ok unplugged"));
-        bool plugged = false;
-        QElapsedTimer sinceStart;
-        sinceStart.start();
-        const Run run = cliWatching({"--timeout", "3000", "get", path("listed-late.stm")},
-                                    [&](const QByteArray&) {
-                                        if (!plugged && sinceStart.elapsed() > 500)
-                                            plugged = m_sim.command("plug") == "ok plugged";
-                                    });
-        if (!plugged)
-            QCOMPARE(m_sim.command("plug"), QString("ok plugged"));
+// A controller whose ports are not listed yet when the command starts (a MIDI system that did
+// not take the command's own clients at once lists nothing) is looked for again.
+void tst_CliWithController::controllerListedLateIsFound()
+{
+    QCOMPARE(m_sim.command("unplug"), QString("ok unplugged"));
+    bool plugged = false;
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    const Run run =
+        cliWatching({"--timeout", "3000", "get", path("listed-late.stm")}, [&](const QByteArray&) {
+            if (!plugged && sinceStart.elapsed() > 500)
+                plugged = m_sim.command("plug") == "ok plugged";
+        });
+    if (!plugged)
+        QCOMPARE(m_sim.command("plug"), QString("ok plugged"));
 
-        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-        QCOMPARE(readAll(path("listed-late.stm")).toHex(' '),
-                 PresetFile::buildRecord(m_sim.dumpImage()).toHex(' '));
-    }
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(readAll(path("listed-late.stm")).toHex(' '),
+             PresetFile::buildRecord(m_sim.dumpImage()).toHex(' '));
+}
 
-    QTEST_GUILESS_MAIN(tst_CliWithController)
+QTEST_GUILESS_MAIN(tst_CliWithController)
 #include "tst_CliWithController.moc"
