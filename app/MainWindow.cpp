@@ -6,6 +6,7 @@
 #include "app/DeviceWarningBox.h"
 #include "app/LinkOpener.h"
 #include "app/QtScreenInfo.h"
+#include "app/RecentPresets.h"
 #include "app/ScreenScaling.h"
 #include "app/WidgetQuitPrompt.h"
 #include "app/WriteMismatchBox.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPointer>
 #include <QQmlContext>
@@ -227,18 +229,39 @@ void MainWindow::onDevArrivalOrRemove(QString devType, bool isArrival)
 // Preset files.
 void MainWindow::save()
 {
-    if (m_presetSession.save(*m_dataMgt))
+    if (m_presetSession.save(*m_dataMgt)) {
         m_history->markSaved();
+        emit recentPresetsChanged();
+    }
 }
 void MainWindow::saveAs()
 {
-    if (m_presetSession.saveAs(*m_dataMgt))
+    if (m_presetSession.saveAs(*m_dataMgt)) {
         m_history->markSaved();
+        emit recentPresetsChanged();
+    }
 }
 void MainWindow::openFile()
 {
-    if (m_presetSession.openFile(*m_dataMgt))
+    if (m_presetSession.openFile(*m_dataMgt)) {
         m_history->markSaved();
+        emit recentPresetsChanged();
+    }
+}
+void MainWindow::openPath(const QString& path)
+{
+    if (m_presetSession.openPath(*m_dataMgt, path)) {
+        m_history->markSaved();
+        qDebug().noquote() << "opened the preset" << path;
+    } else if (!QFileInfo(path).isFile()) {
+        // A recent entry whose file has gone since it was listed.
+        RecentPresets::remove(path);
+    }
+    emit recentPresetsChanged();
+}
+QStringList MainWindow::recentPresets() const
+{
+    return RecentPresets::paths();
 }
 void MainWindow::setPresetDialogs(std::unique_ptr<PresetDialogs> dialogs)
 {

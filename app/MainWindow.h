@@ -38,6 +38,8 @@ class MainWindow : public QMainWindow
     Q_OBJECT
     /// Undo, redo and the unsaved-changes state of the configuration image.
     Q_PROPERTY(ImageHistory* history READ imageHistory CONSTANT)
+    /// The presets last opened or saved, newest first (File's recent entries).
+    Q_PROPERTY(QStringList recentPresets READ recentPresets NOTIFY recentPresetsChanged)
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -59,7 +61,10 @@ public:
     HidFirmwareUpdate* hidFirmwareUpdate() const { return m_hidUpdate; }
     FirmwareUpdate* firmwareUpdate() { return &m_firmwareUpdate; }
 
+    QStringList recentPresets() const;
+
 signals:
+    void recentPresetsChanged();
     void showHint(bool isSend, bool isSuccess);
     /// A copy of a system-exclusive message from the controller and the time it came off the
     /// driver (steady clock, nanoseconds); emitted on the GUI thread once the MIDI input has
@@ -81,6 +86,9 @@ public slots:
     void save();
     void saveAs();
     void openFile();
+    /// Opens a preset without asking: one named on the command line or handed over by a
+    /// later start.
+    void openPath(const QString& path);
     void undo();
     void redo();
     /// Asked by the scene's window before it closes: true when it may. With unsaved changes

@@ -1,5 +1,6 @@
 #include "app/PresetSession.h"
 
+#include "app/RecentPresets.h"
 #include "model/DataManagement.h"
 #include "model/PresetFile.h"
 #include "model/PresetInput.h"
@@ -41,6 +42,7 @@ bool PresetSession::writePreset(const DataManagement& data)
         m_dialogs->showSaveError(m_filePath, reason);
         return false;
     }
+    RecentPresets::add(m_filePath);
     return true;
 }
 
@@ -50,6 +52,11 @@ bool PresetSession::openFile(DataManagement& data)
     qDebug() << "filePath" << filePath;
     if (filePath.isEmpty())
         return false;
+    return openPath(data, filePath);
+}
+
+bool PresetSession::openPath(DataManagement& data, const QString& filePath)
+{
     PresetInput::Contents contents;
     QString reason;
     if (!PresetInput::read(filePath, &contents, &reason)) {
@@ -72,6 +79,7 @@ bool PresetSession::openFile(DataManagement& data)
         qWarning().noquote() << "preset" << filePath << "is" << PresetFile::RecordSize - fileBytes
                              << "bytes short; the settings they would hold load as 0";
     data.loadPresetData(record);
+    RecentPresets::add(filePath);
     return true;
 }
 
@@ -87,6 +95,7 @@ bool PresetSession::openDocument(DataManagement& data, const QString& filePath,
         return false;
     }
     data.loadPresetData(PresetFile::buildRecord(image));
+    RecentPresets::add(filePath);
     return true;
 }
 

@@ -28,6 +28,9 @@ public:
     /// damaged record (PresetFile::damage) or a document PresetJson refuses, which the user
     /// is told about. True when @p data was loaded.
     bool openFile(DataManagement& data);
+    /// Loads the preset at @p filePath as openFile() loads the one chosen in its dialog: a
+    /// file named on the command line or handed over by a later start.
+    bool openPath(DataManagement& data, const QString& filePath);
 
     /// Replaces the dialogs (tests answer them).
     void setDialogs(std::unique_ptr<PresetDialogs> dialogs) { m_dialogs = std::move(dialogs); }

@@ -19,6 +19,8 @@
 namespace {
 
 const char s_showRequest[] = "show\n";
+// Followed by a path in UTF-8 and a line feed: open this preset, then show.
+const char s_openRequest[] = "open ";
 const int s_connectTimeoutMs = 1000;
 // A running instance may be between its claim and its first served connection (it is
 // starting at the same moment); it gets this long to answer before the start gives up.
@@ -31,6 +33,7 @@ QString s_key;
 // Destroyed at normal exit, which removes the lock file; after a crash the file names a
 // dead process and the next claim takes it over.
 std::unique_ptr<QLockFile> s_lock;
+SingleInstanceGuard::OpenHandler s_openHandler;
 
 enum class Claim
 {
@@ -50,13 +53,17 @@ Claim claim(const QString& key)
     return lock->error() == QLockFile::LockFailedError ? Claim::HeldElsewhere : Claim::Unavailable;
 }
 
-bool askToShow(const QString& name)
+bool askToShow(const QString& name, const QString& presetFile)
 {
     QLocalSocket socket;
     socket.connectToServer(name, QIODevice::WriteOnly);
     if (!socket.waitForConnected(s_connectTimeoutMs))
         return false;
-    socket.write(s_showRequest);
+    // A line feed would end the request inside the name; such a path is not handed over.
+    if (!presetFile.isEmpty() && !presetFile.contains(QLatin1Char('\n')))
+        socket.write(s_openRequest + presetFile.toUtf8() + '\n');
+    else
+        socket.write(s_showRequest);
     socket.waitForBytesWritten(s_connectTimeoutMs);
     socket.disconnectFromServer();
     return true;
@@ -107,8 +114,17 @@ void serve(QLocalSocket* socket)
     QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
         if (!socket->canReadLine())
             return;
-        if (socket->readLine() == s_showRequest)
+        const QByteArray line = socket->readLine();
+        if (line == s_showRequest) {
             showWindow();
+        } else if (line.startsWith(s_openRequest) && line.endsWith('\n')) {
+            const QString path =
+                QString::fromUtf8(line.mid(int(sizeof s_openRequest) - 1).chopped(1));
+            qDebug() << "Another start handed over the preset" << path;
+            if (s_openHandler)
+                s_openHandler(path);
+            showWindow();
+        }
         socket->disconnectFromServer();
     });
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -135,7 +151,12 @@ QString SingleInstanceGuard::lockFilePath(const QString& key)
     return runtimeFolder() + QLatin1Char('/') + instanceBaseName(key) + QStringLiteral(".lock");
 }
 
-bool SingleInstanceGuard::isAnotherInstanceRunning(const QString& key)
+void SingleInstanceGuard::setOpenHandler(OpenHandler handler)
+{
+    s_openHandler = std::move(handler);
+}
+
+bool SingleInstanceGuard::isAnotherInstanceRunning(const QString& key, const QString& presetFile)
 {
     s_key = key;
     const QString name = serverName(key);
@@ -149,12 +170,12 @@ bool SingleInstanceGuard::isAnotherInstanceRunning(const QString& key)
             return false;
         case Claim::Unavailable:
             // No lock can be taken here: fall back on the socket alone.
-            if (askToShow(name))
+            if (askToShow(name, presetFile))
                 return true;
             QLocalServer::removeServer(name);
             return false;
         case Claim::HeldElsewhere:
-            if (askToShow(name))
+            if (askToShow(name, presetFile))
                 return true;
             break;
         }

@@ -5,6 +5,7 @@
 #include "i18n/LanguageSetting.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 namespace {
 
@@ -110,6 +111,8 @@ StartupOptions StartupOptions::parse(const QStringList& arguments)
     parser.addOption(version);
     parser.addOption(demoOption());
     parser.addOption(settingsOption());
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("Preset files to open."),
+                                 QStringLiteral("[FILE.stm...]"));
 
     StartupOptions options;
     if (!parser.parse(withoutQtOptions(arguments))) {
@@ -120,6 +123,8 @@ StartupOptions StartupOptions::parse(const QStringList& arguments)
     options.showVersion = parser.isSet(version);
     options.demo = parser.isSet(demoOption());
     options.settingsFile = parser.value(settingsOption());
+    for (const QString& file : parser.positionalArguments())
+        options.presetFiles << QFileInfo(file).absoluteFilePath();
     return options;
 }
 
@@ -134,8 +139,11 @@ void StartupOptions::applySettingsFile() const
 QString StartupOptions::helpText()
 {
     return QStringLiteral(
-        "Usage: quintrel-editor [options]\n"
+        "Usage: quintrel-editor [options] [FILE.stm...]\n"
         "Configuration editor for the Kalvor Quintrel M70 pad controller.\n"
+        "A preset FILE (.stm, or a JSON document as quintrel-cli exports it) is opened as\n"
+        "File, Open opens it; the editor holds one preset, so of several the first. When an\n"
+        "editor runs already, it opens the file and comes to the front.\n"
         "\n"
         "Options:\n"
         "  -h, --help         Show this help and exit.\n"

@@ -16,6 +16,9 @@ public:
     bool showHelp = false;
     bool demo = false;
     QString settingsFile;
+    /// Preset files named on the command line (a file manager's "Open with" hands them
+    /// over), as absolute paths: a running editor has another working folder.
+    QStringList presetFiles;
     /// Empty when the command line is valid.
     QString error;
 

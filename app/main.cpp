@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     options.applySettingsFile();
 
     const QString instanceKey = QStringLiteral("Kalvor Quintrel M70");
-    if (SingleInstanceGuard::isAnotherInstanceRunning(instanceKey))
+    if (SingleInstanceGuard::isAnotherInstanceRunning(instanceKey, options.presetFiles.value(0)))
         return 0;
 
     SceneTypes::registerAll();
@@ -65,5 +65,8 @@ int main(int argc, char** argv)
     if (options.demo)
         demo.start();
     MainWindow window;
+    SingleInstanceGuard::setOpenHandler([&window](const QString& path) { window.openPath(path); });
+    if (!options.presetFiles.isEmpty())
+        window.openPath(options.presetFiles.first());
     return app.exec();
 }

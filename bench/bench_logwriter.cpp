@@ -42,7 +42,8 @@ int main(int argc, char** argv)
     // The mirror goes to standard error; keep the terminal out of the measurement.
     std::fflush(stderr);
     const int savedStderr = ::dup(2);
-    std::freopen("/dev/null", "w", stderr);
+    if (!std::freopen("/dev/null", "w", stderr))
+        return 1;
     const double keptOpen = messagesPerSecond(true);
     const double perMessage = messagesPerSecond(false);
     std::fflush(stderr);

@@ -14,12 +14,20 @@
 #include "model/SettingNames.h"
 #include "model/SettingsDiff.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 #include <cstdio>
 
 using Layout = ConfigImageLayout;
 
 namespace {
+
+const QString StandardStream = QStringLiteral("-");
+
+bool s_quiet = false;
 
 void printResult(const QString& line)
 {
@@ -31,10 +39,55 @@ void printMessage(const QString& line)
     std::fputs(qPrintable(QStringLiteral("quintrel-cli: ") + line + QLatin1Char('\n')), stderr);
 }
 
+/// A line that reports success without being the command's result: standard output may
+/// carry a preset or a document, so it goes to standard error, and --quiet leaves it out.
+void printSuccess(const QString& line)
+{
+    if (!s_quiet)
+        printMessage(line);
+}
+
+void printJson(const QJsonObject& object)
+{
+    const QByteArray text = QJsonDocument(object).toJson(QJsonDocument::Indented);
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+}
+
+bool writeStandardOutput(const QByteArray& bytes)
+{
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) ==
+               size_t(bytes.size()) &&
+           std::fflush(stdout) == 0;
+}
+
+QString shownName(const QString& path)
+{
+    return path == StandardStream ? QStringLiteral("standard input") : path;
+}
+
 int fail(const QString& message)
 {
     printMessage(message);
     return CliCommands::Failed;
+}
+
+QJsonObject differenceObject(const SettingsDiff::Difference& difference)
+{
+    const SettingNames::Setting& setting = *difference.setting;
+    return QJsonObject{{"name", setting.name},
+                       {"offset", setting.offset},
+                       {"old", difference.before},
+                       {"new", difference.after},
+                       {"oldText", SettingNames::valueText(setting, difference.before)},
+                       {"newText", SettingNames::valueText(setting, difference.after)}};
+}
+
+QJsonArray differencesArray(const QVector<SettingsDiff::Difference>& differences)
+{
+    QJsonArray array;
+    for (const SettingsDiff::Difference& difference : differences)
+        array.append(differenceObject(difference));
+    return array;
 }
 
 /// Replaces the file only once all of it is on disk, as the preset writer does.
@@ -84,7 +137,10 @@ QString sentLine(const SettingsDiff::Difference& difference)
 
 } // namespace
 
-CliCommands::CliCommands(const CliOptions& options) : m_options(options) {}
+CliCommands::CliCommands(const CliOptions& options) : m_options(options)
+{
+    s_quiet = options.quiet;
+}
 
 // The session closes its ports before the backend goes.
 CliCommands::~CliCommands()
@@ -111,7 +167,7 @@ int CliCommands::run()
                                                               : m_options.port)
             .run();
     if (command == QLatin1String("firmware-check"))
-        return FirmwareCheckCommand(backend(), m_options.timeoutMs).check();
+        return FirmwareCheckCommand(backend(), m_options.timeoutMs, choice()).check();
     if (command == QLatin1String("firmware-update"))
         return firmwareUpdate();
     return importJson();
@@ -126,6 +182,12 @@ RtMidiBackend& CliCommands::backend()
     return *m_backend;
 }
 
+ControllerChoice CliCommands::choice()
+{
+    return ControllerChoice(backend(), m_options.controller, m_options.timeoutMs,
+                            noControllerText());
+}
+
 QString CliCommands::noControllerText()
 {
     return QStringLiteral("no controller found: the MIDI system (%1) lists no ports of \"%2\"")
@@ -136,9 +198,10 @@ int CliCommands::list()
 {
     const QList<ControllerSession::Ports> controllers =
         ControllerSession::findControllers(backend(), m_options.timeoutMs);
-    if (controllers.isEmpty())
+    if (controllers.isEmpty() && !m_options.json)
         return fail(noControllerText());
-    int status = Done;
+    int status = controllers.isEmpty() ? Failed : Done;
+    QJsonArray listed;
     for (int i = 0; i < controllers.size(); ++i) {
         const ControllerSession::Ports& ports = controllers.at(i);
         ControllerSession session(backend());
@@ -147,29 +210,46 @@ int CliCommands::list()
         if (!session.open(ports, &error) ||
             !session.readIdentity(m_options.timeoutMs, &identity, &error)) {
             printMessage(QStringLiteral("controller %1: %2").arg(i + 1).arg(error));
+            listed.append(QJsonObject{{"number", i + 1},
+                                      {"input", ports.inputName},
+                                      {"output", ports.outputName},
+                                      {"error", error}});
             status = Failed;
             continue;
         }
+        listed.append(QJsonObject{
+            {"number", i + 1},
+            {"firmware", identity.versionText()},
+            {"serial", identity.serial.isEmpty() ? QJsonValue() : QJsonValue(identity.serial)},
+            {"input", ports.inputName},
+            {"output", ports.outputName}});
         const QString serial =
             identity.serial.isEmpty() ? QStringLiteral("(none sent)") : identity.serial;
-        printResult(QStringLiteral("%1: firmware %2, serial %3, MIDI in \"%4\", MIDI out \"%5\"")
-                        .arg(i + 1)
-                        .arg(identity.versionText(), serial, ports.inputName, ports.outputName));
+        if (!m_options.json)
+            printResult(
+                QStringLiteral("%1: firmware %2, serial %3, MIDI in \"%4\", MIDI out \"%5\"")
+                    .arg(i + 1)
+                    .arg(identity.versionText(), serial, ports.inputName, ports.outputName));
+    }
+    if (m_options.json) {
+        // An empty list is still a document; the reason and the status tell there was none.
+        if (controllers.isEmpty())
+            printMessage(noControllerText());
+        printJson(QJsonObject{{"controllers", listed}});
     }
     return status;
 }
 
 bool CliCommands::connectController()
 {
-    const QList<ControllerSession::Ports> controllers =
-        ControllerSession::findControllers(backend(), m_options.timeoutMs);
-    if (controllers.isEmpty()) {
-        printMessage(noControllerText());
+    ControllerSession::Ports ports;
+    QString error;
+    if (!choice().choose(&ports, &error)) {
+        printMessage(error);
         return false;
     }
     m_session = std::make_unique<ControllerSession>(backend());
-    QString error;
-    if (!m_session->open(controllers.first(), &error)) {
+    if (!m_session->open(ports, &error)) {
         printMessage(error);
         return false;
     }
@@ -186,14 +266,30 @@ bool CliCommands::readController(QByteArray* image)
     return true;
 }
 
-bool CliCommands::readPreset(const QString& path, QByteArray* image)
+bool CliCommands::readInput(const QString& path, PresetInput::Contents* contents)
+{
+    QString reason;
+    bool read = false;
+    if (path == StandardStream) {
+        QFile input;
+        read =
+            input.open(stdin, QIODevice::ReadOnly) && PresetInput::read(input, contents, &reason);
+        if (reason.isEmpty() && !read)
+            reason = input.errorString();
+    } else {
+        read = PresetInput::read(path, contents, &reason);
+    }
+    if (!read)
+        printMessage(QStringLiteral("cannot read %1: %2").arg(shownName(path), reason));
+    return read;
+}
+
+bool CliCommands::readPreset(const QString& rawPath, QByteArray* image)
 {
     PresetInput::Contents contents;
-    QString reason;
-    if (!PresetInput::read(path, &contents, &reason)) {
-        printMessage(QStringLiteral("cannot read %1: %2").arg(path, reason));
+    if (!readInput(rawPath, &contents))
         return false;
-    }
+    const QString path = shownName(rawPath);
     if (contents.isJson)
         return readDocument(path, contents.bytes, image);
     // Anything else must be a whole preset: a shorter file, or a longer one (a document of
@@ -231,16 +327,29 @@ bool CliCommands::readDocument(const QString& path, const QByteArray& json, QByt
     return false;
 }
 
+bool CliCommands::writePreset(const QString& path, const QByteArray& image)
+{
+    QString reason;
+    if (path == StandardStream) {
+        if (writeStandardOutput(PresetFile::buildRecord(image)))
+            return true;
+        printMessage(QStringLiteral("cannot write the preset to standard output"));
+        return false;
+    }
+    if (PresetFile::write(path, image, &reason))
+        return true;
+    printMessage(QStringLiteral("cannot write %1: %2").arg(path, reason));
+    return false;
+}
+
 int CliCommands::get()
 {
     const QString& path = m_options.files.at(0);
     QByteArray image;
-    if (!connectController() || !readController(&image))
+    if (!connectController() || !readController(&image) || !writePreset(path, image))
         return Failed;
-    QString reason;
-    if (!PresetFile::write(path, image, &reason))
-        return fail(QStringLiteral("cannot write %1: %2").arg(path, reason));
-    printResult(QStringLiteral("saved the controller's configuration in %1").arg(path));
+    if (path != StandardStream)
+        printSuccess(QStringLiteral("saved the controller's configuration in %1").arg(path));
     return Done;
 }
 
@@ -255,7 +364,11 @@ int CliCommands::send()
         return fail(error);
     if (!verifySent(image))
         return Failed;
-    printResult(QStringLiteral("the controller holds every setting of %1").arg(path));
+    if (m_options.json)
+        printJson(QJsonObject{{"verified", true}, {"differences", QJsonArray()}});
+    else if (!m_options.quiet)
+        printResult(
+            QStringLiteral("the controller holds every setting of %1").arg(shownName(path)));
     return Done;
 }
 
@@ -272,6 +385,8 @@ bool CliCommands::verifySent(const QByteArray& sent)
         if (differences.isEmpty())
             return true;
     }
+    if (m_options.json)
+        printJson(QJsonObject{{"verified", false}, {"differences", differencesArray(differences)}});
     printMessage(differences.size() == 1
                      ? QStringLiteral("the controller holds 1 setting other than it was sent:")
                      : QStringLiteral("the controller holds %1 settings other than they were "
@@ -284,18 +399,22 @@ bool CliCommands::verifySent(const QByteArray& sent)
 
 int CliCommands::diff()
 {
+    // As diff and cmp: 1 says the two differ, so anything that keeps it from comparing is 2.
     QByteArray before;
     QByteArray after;
     if (!readPreset(m_options.files.at(0), &before))
-        return Failed;
+        return Trouble;
     const bool withController = m_options.files.size() < 2;
     if (withController ? !(connectController() && readController(&after))
                        : !readPreset(m_options.files.at(1), &after))
-        return Failed;
+        return Trouble;
     const QVector<SettingsDiff::Difference> differences = SettingsDiff::compare(before, after);
-    for (const SettingsDiff::Difference& difference : differences)
-        printResult(difference.line());
-    return differences.isEmpty() ? Done : Failed;
+    if (m_options.json)
+        printJson(QJsonObject{{"differences", differencesArray(differences)}});
+    else
+        for (const SettingsDiff::Difference& difference : differences)
+            printResult(difference.line());
+    return differences.isEmpty() ? Done : Different;
 }
 
 int CliCommands::exportJson()
@@ -307,39 +426,40 @@ int CliCommands::exportJson()
     QString error;
     const QByteArray json = PresetJson::toJson(image, &error);
     if (json.isEmpty())
-        return fail(QStringLiteral("%1 cannot be exported: %2").arg(path, error));
-    if (m_options.output.isEmpty()) {
-        std::fwrite(json.constData(), 1, size_t(json.size()), stdout);
-        return Done;
-    }
+        return fail(QStringLiteral("%1 cannot be exported: %2").arg(shownName(path), error));
+    if (m_options.output.isEmpty() || m_options.output == StandardStream)
+        return writeStandardOutput(json)
+                   ? Done
+                   : fail(QStringLiteral("cannot write the document to standard output"));
     if (!writeAtomically(m_options.output, json, &error))
         return fail(QStringLiteral("cannot write %1: %2").arg(m_options.output, error));
-    printResult(QStringLiteral("wrote %1").arg(m_options.output));
+    printSuccess(QStringLiteral("wrote %1").arg(m_options.output));
     return Done;
 }
 
 int CliCommands::firmwareUpdate()
 {
     if (!m_options.online)
-        return FirmwareUpdateCommand(backend(), m_options.timeoutMs).run(m_options.files.at(0));
-    const QString path = FirmwareCheckCommand(backend(), m_options.timeoutMs).downloadNewer();
+        return FirmwareUpdateCommand(backend(), m_options.timeoutMs, choice())
+            .run(m_options.files.at(0));
+    const QString path =
+        FirmwareCheckCommand(backend(), m_options.timeoutMs, choice()).downloadNewer();
     if (path.isEmpty())
         return Failed;
-    return FirmwareUpdateCommand(backend(), m_options.timeoutMs).run(path);
+    return FirmwareUpdateCommand(backend(), m_options.timeoutMs, choice()).run(path);
 }
 
 int CliCommands::importJson()
 {
     const QString& path = m_options.files.at(0);
     PresetInput::Contents contents;
-    QString reason;
-    if (!PresetInput::read(path, &contents, &reason))
-        return fail(QStringLiteral("cannot read %1: %2").arg(path, reason));
-    QByteArray image;
-    if (!readDocument(path, contents.bytes, &image))
+    if (!readInput(path, &contents))
         return Failed;
-    if (!PresetFile::write(m_options.output, image, &reason))
-        return fail(QStringLiteral("cannot write %1: %2").arg(m_options.output, reason));
-    printResult(QStringLiteral("wrote %1").arg(m_options.output));
+    QByteArray image;
+    if (!readDocument(shownName(path), contents.bytes, &image) ||
+        !writePreset(m_options.output, image))
+        return Failed;
+    if (m_options.output != StandardStream)
+        printSuccess(QStringLiteral("wrote %1").arg(m_options.output));
     return Done;
 }

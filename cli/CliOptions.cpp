@@ -24,61 +24,76 @@ struct CommandInfo
     int minFiles;
     int maxFiles;
     OutputOption output;
+    /// Which of --json and --controller the command takes.
+    bool takesJson;
+    bool takesController;
     const char* description;
 };
 
 const QVector<CommandInfo>& commands()
 {
     static const QVector<CommandInfo> table = {
-        {"list", "list", 0, 0, OutputOption::None,
-         "Lists the controllers present, one line each: its number, the firmware version and\n"
-         "serial number it reports, and its MIDI ports. Exit status 1 when there is none or\n"
-         "one does not answer in time.\n"},
-        {"get", "get FILE.stm", 1, 1, OutputOption::None,
+        {"list", "list", 0, 0, OutputOption::None, true, false,
+         "Lists the controllers present, one line each: its number (for --controller), the\n"
+         "firmware version and serial number it reports, and its MIDI ports. With --json, one\n"
+         "document: {\"controllers\": [{\"number\": 1, \"firmware\": \"1.2.3\", \"serial\": ...,\n"
+         "\"input\": PORT, \"output\": PORT}]} (serial null when none came). Exit status 1\n"
+         "when there is none or one does not answer in time.\n"},
+        {"get", "get FILE.stm", 1, 1, OutputOption::None, false, true,
          "Reads the configuration from the controller into the preset file FILE.stm. The\n"
-         "file is replaced only once the whole preset is on disk, as the editor saves.\n"},
-        {"send", "send FILE.stm", 1, 1, OutputOption::None,
+         "file is replaced only once the whole preset is on disk, as the editor saves. With\n"
+         "\"-\" the preset goes to standard output.\n"},
+        {"send", "send FILE.stm", 1, 1, OutputOption::None, true, true,
          "Writes the preset FILE.stm to the controller, then reads the configuration back and\n"
          "compares it with what was sent. Succeeds only when the controller holds every\n"
          "setting; otherwise lists each setting it holds differently, by name. A knob type\n"
          "stored as 1 or as 2 counts as the same (pitch bend), as the editor's knob page\n"
          "treats them.\n"
          "FILE.stm may also be a JSON document in the form export writes; it is read as\n"
-         "import reads it, and refused for the same faults.\n"},
-        {"diff", "diff A.stm [B.stm]", 1, 2, OutputOption::None,
+         "import reads it, and refused for the same faults.\n"
+         "With --json, one document on standard output: {\"verified\": true, \"differences\":\n"
+         "[]}, or false with each difference as diff --json gives it (\"old\" what was sent,\n"
+         "\"new\" what the controller holds).\n"},
+        {"diff", "diff A.stm [B.stm]", 1, 2, OutputOption::None, true, true,
          "Lists the settings that differ between the presets A.stm and B.stm or, without\n"
          "B.stm, between A.stm and the configuration the controller holds; one line each,\n"
          "the value in A first:\n"
          "  bank B / pad 5 / note: 60 (C4) -> 62 (D4)\n"
-         "Exit status 0 when they are equal, 1 when they differ (or a file cannot be read).\n"
-         "Either file may also be a JSON document in the form export writes.\n"},
-        {"export", "export FILE.stm [-o FILE.json]", 1, 1, OutputOption::Optional,
+         "Exit status as diff(1) and cmp(1) give it: 0 when they are equal, 1 when they\n"
+         "differ, 2 on trouble (a file that cannot be read, no controller, wrong usage).\n"
+         "Either file may also be a JSON document in the form export writes.\n"
+         "With --json, one document: {\"differences\": [{\"name\": \"bank B / pad 5 / note\",\n"
+         "\"offset\": 427, \"old\": 60, \"new\": 62, \"oldText\": \"60 (C4)\", \"newText\":\n"
+         "\"62 (D4)\"}]}; offset is the setting's byte in the configuration image.\n"},
+        {"export", "export FILE.stm [-o FILE.json]", 1, 1, OutputOption::Optional, false, false,
          "Writes every setting of the preset FILE.stm as a JSON document, to FILE.json or\n"
          "to standard output. The settings are grouped by the parts of their names\n"
          "(\"bank B\": {\"pad 5\": {\"note\": 60, ...}}); notes are numbers with the note name\n"
          "beside them, colours \"#rrggbb\", switches true or false, types and other choices\n"
          "their labels, and \"formatVersion\" names the form. Importing the document gives\n"
          "back the same preset, byte for byte. FILE.stm may also be such a document.\n"},
-        {"import", "import FILE.json -o FILE.stm", 1, 1, OutputOption::Required,
+        {"import", "import FILE.json -o FILE.stm", 1, 1, OutputOption::Required, false, false,
          "Reads a JSON document in the form export writes into the preset file FILE.stm.\n"
          "Every setting must be there with a value in its range; the note names beside the\n"
          "notes are not read. A document with a value out of range or of the wrong type, an\n"
          "unknown key, a missing setting or no \"formatVersion\" is refused, each fault named\n"
          "with what the setting allows, and nothing is written.\n"},
-        {"serial-update", "serial-update FILE [--port DEVICE]", 1, 1, OutputOption::None,
+        {"serial-update", "serial-update FILE [--port DEVICE]", 1, 1, OutputOption::None, false,
+         false,
          "Sends the firmware FILE with YMODEM over the serial port DEVICE (default: the\n"
          "settings' Serial/Port, /dev/ttyUSB0) at 115200 baud, 8 data bits, no parity, 1\n"
          "stop bit, to a controller waiting in its serial update mode. It waits up to 30 s\n"
          "for the receiver to ask for the file. Progress goes to standard error, the final\n"
          "status to standard output: finished, aborted (the receiver cancelled), timeout\n"
          "(the receiver never asked) or error. Exit status 0 only when finished.\n"},
-        {"firmware-check", "firmware-check", 0, 0, OutputOption::None,
+        {"firmware-check", "firmware-check", 0, 0, OutputOption::None, false, true,
          "Reads the controller's firmware version and asks the firmware server (the\n"
          "settings' Firmware/Host, Port, User and Password, as the editor does) what it\n"
          "offers. Prints the controller's version, then \"up to date\" or the offered version\n"
          "with the file name and its notes. Exit status 1 when the controller or the server\n"
          "does not answer, or the server's description cannot be used.\n"},
-        {"firmware-update", "firmware-update FILE | --online", 0, 1, OutputOption::None,
+        {"firmware-update", "firmware-update FILE | --online", 0, 1, OutputOption::None, false,
+         true,
          "With --online, first downloads the firmware the firmware server offers when it is\n"
          "newer than the controller's (as firmware-check finds it; checked against the\n"
          "description's SHA-256 when it names one) into the editor's data folder, and\n"
@@ -108,13 +123,21 @@ const CommandInfo* commandNamed(const QString& name)
 }
 
 const char* const ProgramUsage =
-    "Usage: quintrel-cli [--settings FILE] [--timeout MS] [--verbose] COMMAND [ARGUMENTS]\n";
+    "Usage: quintrel-cli [--settings FILE] [--timeout MS] [--controller N|SERIAL] [--json]\n"
+    "                    [--quiet|--verbose] COMMAND [ARGUMENTS]\n";
 
 const char* const CommonOptions =
     "Options (before or after the command):\n"
-    "  --settings FILE  read the settings from FILE instead of the editor's settings.ini\n"
+    "  --settings FILE  read the settings from FILE instead of the editor's settings.ini;\n"
+    "                   FILE must exist\n"
     "  --timeout MS     wait at most MS milliseconds for each answer of the controller\n"
     "                   (default 3000); a read without an answer is asked once more\n"
+    "  --controller N|SERIAL\n"
+    "                   the controller numbered N by list, or the one sending that serial\n"
+    "                   number (get, send, diff, firmware-check, firmware-update); needed\n"
+    "                   when more than one is present\n"
+    "  --json           the result as JSON on standard output (list, diff, send)\n"
+    "  --quiet          only errors: no lines that report success\n"
     "  --verbose        also write the MIDI link's diagnostics to standard error\n"
     "  -h, --help       show this help; after a command, the command's help\n"
     "  -v, --version    show the version\n";
@@ -145,9 +168,13 @@ const char* const ProgramNotes =
     "size. They also take a JSON document in the form export writes (a file that starts\n"
     "with \"{\"), read as import reads it.\n"
     "\n"
+    "A FILE argument or -o FILE given as \"-\" is standard input or standard output.\n"
+    "\n"
     "Exit status: 0 done; 1 the operation failed (no controller, no answer in time, a\n"
-    "mismatch, a file that cannot be read or written); 2 wrong usage. Results go to standard\n"
-    "output, messages to standard error.\n"
+    "mismatch, a file that cannot be read or written); 2 wrong usage, or a --settings file\n"
+    "that does not exist. diff exits as diff(1) and cmp(1) do: 0 equal, 1 different, 2\n"
+    "trouble. Results go to standard output, messages (success among them) to standard\n"
+    "error.\n"
     "\n"
     "The MIDI system is the one the editor uses: Midi/Api in the settings (auto, alsa,\n"
     "jack); the environment variable QUINTREL_MIDI_API overrides it.\n"
@@ -253,10 +280,18 @@ bool CliOptions::takeOption(const QStringList& arguments, int* index)
         online = true;
         return true;
     }
+    if (argument == QLatin1String("--json")) {
+        json = true;
+        return true;
+    }
+    if (isFlag(argument, "-q", "--quiet")) {
+        quiet = true;
+        return true;
+    }
     const QString name = argument.section(QLatin1Char('='), 0, 0);
     const bool isOutput = isFlag(name, "-o", "--output");
     if (!isOutput && name != QLatin1String("--settings") && name != QLatin1String("--timeout") &&
-        name != QLatin1String("--port"))
+        name != QLatin1String("--port") && name != QLatin1String("--controller"))
         return false;
     QString value;
     if (!takeValue(arguments, index, &value))
@@ -267,6 +302,8 @@ bool CliOptions::takeOption(const QStringList& arguments, int* index)
         settingsFile = value;
     else if (name == QLatin1String("--port"))
         port = value;
+    else if (name == QLatin1String("--controller"))
+        controller = value.isEmpty() ? QStringLiteral("\"\"") : value;
     else
         setTimeout(value);
     return true;
@@ -332,6 +369,27 @@ void CliOptions::check()
         error = QStringLiteral("firmware-update takes either FILE or --online; usage: "
                                "quintrel-cli %1")
                     .arg(QLatin1String(info->usage));
+    else if (json && !info->takesJson)
+        error = QStringLiteral("%1 takes no --json").arg(command);
+    else if (!controller.isEmpty() && !info->takesController)
+        error = QStringLiteral("%1 takes no --controller").arg(command);
+    else if (quiet && verbose)
+        error = QStringLiteral("--quiet and --verbose exclude each other");
+    else
+        checkStandardStreams();
+}
+
+// Standard input holds one file. The firmware commands read their file more than once (its
+// size first, then the reports), so they take a named file only.
+void CliOptions::checkStandardStreams()
+{
+    if (files.count(QStringLiteral("-")) > 1)
+        error = QStringLiteral("standard input (\"-\") can be read only once");
+    else if ((command == QLatin1String("serial-update") ||
+              command == QLatin1String("firmware-update")) &&
+             files.value(0) == QLatin1String("-"))
+        error = QStringLiteral("%1 reads its firmware from a named file, not from standard input")
+                    .arg(command);
 }
 
 QString CliOptions::helpText(const QString& command)

@@ -35,6 +35,13 @@ public:
     /// --online (firmware-update only): download the server's newer firmware and use it.
     bool online = false;
     int timeoutMs = DefaultTimeoutMs;
+    /// --controller: a number as list gives it (from 1) or a serial number; empty for the
+    /// only controller present.
+    QString controller;
+    /// --json (list, diff, send): the result as one JSON document on standard output.
+    bool json = false;
+    /// --quiet: only errors; lines that report success are left out.
+    bool quiet = false;
     bool verbose = false;
     bool showHelp = false;
     bool showVersion = false;
@@ -46,4 +53,5 @@ private:
     static bool takeValue(const QStringList& arguments, int* index, QString* value);
     void setTimeout(const QString& value);
     void check();
+    void checkStandardStreams();
 };

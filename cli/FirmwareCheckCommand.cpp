@@ -50,8 +50,9 @@ void configure(MyFtp& ftp, const QString& version)
 
 } // namespace
 
-FirmwareCheckCommand::FirmwareCheckCommand(MidiBackend& backend, int timeoutMs)
-    : m_backend(backend), m_timeoutMs(timeoutMs)
+FirmwareCheckCommand::FirmwareCheckCommand(MidiBackend& backend, int timeoutMs,
+                                           const ControllerChoice& choice)
+    : m_backend(backend), m_timeoutMs(timeoutMs), m_choice(choice)
 {
 }
 
@@ -107,18 +108,15 @@ QString FirmwareCheckCommand::downloadNewer()
 
 bool FirmwareCheckCommand::readControllerVersion(QString* version)
 {
-    const QList<ControllerSession::Ports> controllers =
-        ControllerSession::findControllers(m_backend, m_timeoutMs);
-    if (controllers.isEmpty()) {
-        printMessage(QStringLiteral("no controller found: the MIDI system lists no ports of \"%1\"")
-                         .arg(ControllerSession::controllerName()));
+    ControllerSession::Ports ports;
+    QString error;
+    if (!m_choice.choose(&ports, &error)) {
+        printMessage(error);
         return false;
     }
     ControllerSession session(m_backend);
     ControllerSession::Identity identity;
-    QString error;
-    if (!session.open(controllers.first(), &error) ||
-        !session.readIdentity(m_timeoutMs, &identity, &error)) {
+    if (!session.open(ports, &error) || !session.readIdentity(m_timeoutMs, &identity, &error)) {
         printMessage(error);
         return false;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/ControllerChoice.h"
+
 #include <QString>
 
 class MidiBackend;
@@ -11,7 +13,7 @@ class MyFtp;
 class FirmwareCheckCommand
 {
 public:
-    FirmwareCheckCommand(MidiBackend& backend, int timeoutMs);
+    FirmwareCheckCommand(MidiBackend& backend, int timeoutMs, const ControllerChoice& choice);
 
     /// Prints the controller's version and "up to date" or the offered version with its
     /// notes. 0 when both answered, 1 otherwise.
@@ -28,4 +30,5 @@ private:
 
     MidiBackend& m_backend;
     int m_timeoutMs;
+    ControllerChoice m_choice;
 };

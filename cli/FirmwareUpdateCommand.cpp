@@ -26,8 +26,9 @@ int fail(const QString& message)
 
 } // namespace
 
-FirmwareUpdateCommand::FirmwareUpdateCommand(MidiBackend& backend, int timeoutMs)
-    : m_backend(backend), m_timeoutMs(timeoutMs)
+FirmwareUpdateCommand::FirmwareUpdateCommand(MidiBackend& backend, int timeoutMs,
+                                             const ControllerChoice& choice)
+    : m_backend(backend), m_timeoutMs(timeoutMs), m_choice(choice)
 {
 }
 
@@ -45,14 +46,12 @@ int FirmwareUpdateCommand::run(const QString& path)
     if (HidFirmwareUpdate::transmissionData(path).isEmpty())
         return fail(
             QStringLiteral("%1 holds no firmware (missing, unreadable or empty)").arg(path));
-    const QList<ControllerSession::Ports> controllers =
-        ControllerSession::findControllers(m_backend, m_timeoutMs);
-    if (controllers.isEmpty())
-        return fail(QStringLiteral("no controller found: the MIDI system lists no ports of \"%1\"")
-                        .arg(ControllerSession::controllerName()));
-    ControllerSession session(m_backend);
+    ControllerSession::Ports ports;
     QString error;
-    if (!session.open(controllers.first(), &error))
+    if (!m_choice.choose(&ports, &error))
+        return fail(error);
+    ControllerSession session(m_backend);
+    if (!session.open(ports, &error))
         return fail(error);
     QByteArray image;
     if (!readConfiguration(session, &image) || !update(session, image, path))
@@ -119,13 +118,13 @@ void FirmwareUpdateCommand::reportReturnedVersion()
 {
     const QDeadlineTimer deadline(qMax(ReturnWaitMs, m_timeoutMs));
     while (!deadline.hasExpired()) {
-        const QList<ControllerSession::Ports> controllers =
-            ControllerSession::findControllers(m_backend);
-        if (!controllers.isEmpty()) {
+        // The controller comes back under new ports: the same choice finds it again.
+        ControllerSession::Ports ports;
+        QString error;
+        if (m_choice.choose(&ports, &error)) {
             ControllerSession session(m_backend);
             ControllerSession::Identity identity;
-            QString error;
-            if (session.open(controllers.first(), &error) &&
+            if (session.open(ports, &error) &&
                 session.readIdentity(m_timeoutMs, &identity, &error)) {
                 std::printf("the controller is back with firmware %s\n",
                             qPrintable(identity.versionText()));

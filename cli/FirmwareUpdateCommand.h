@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/ControllerChoice.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,7 +14,7 @@ class MidiBackend;
 class FirmwareUpdateCommand
 {
 public:
-    FirmwareUpdateCommand(MidiBackend& backend, int timeoutMs);
+    FirmwareUpdateCommand(MidiBackend& backend, int timeoutMs, const ControllerChoice& choice);
 
     /// 0 when the controller took the whole firmware, 1 otherwise.
     int run(const QString& path);
@@ -27,4 +29,5 @@ private:
 
     MidiBackend& m_backend;
     int m_timeoutMs;
+    ControllerChoice m_choice;
 };

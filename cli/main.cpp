@@ -2,8 +2,11 @@
 #include "app/HomeFolder.h"
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
+#include "midi/MidiSystemMessages.h"
+#include "midi/RtMidiBackend.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -37,9 +40,19 @@ int main(int argc, char** argv)
         std::fputs(qPrintable(text), stdout);
         return 0;
     }
+    // A settings file that is not there is most likely a mistyped name: read as empty, it
+    // would quietly stand for the defaults. No command of this program writes settings.
+    if (!options.settingsFile.isEmpty() && !QFileInfo(options.settingsFile).isFile()) {
+        std::fprintf(stderr, "quintrel-cli: the settings file %s does not exist\n",
+                     qPrintable(options.settingsFile));
+        return WrongUsage;
+    }
     HomeFolder::ensure("quintrel-cli");
     s_verbose = options.verbose;
     qInstallMessageHandler(writeMessage);
+    MidiSystemMessages::install();
+    // A patchbay (qjackctl, aconnect -l) shows whose ports these are.
+    RtMidiBackend::setOwnClientName(QStringLiteral("quintrel-cli"));
     QCoreApplication app(argc, argv);
     // The editor's names, so that both programs read one settings file.
     QCoreApplication::setOrganizationName(QStringLiteral("Kalvor"));

@@ -665,6 +665,10 @@
         <translation>打开</translation>
     </message>
     <message>
+        <source>Recent Presets</source>
+        <translation>最近的预设</translation>
+    </message>
+    <message>
         <source>Save</source>
         <translation>保存</translation>
     </message>

@@ -42,7 +42,7 @@ bool MidiInPort::open(int deviceIndex, TimedReceiver receiver, const QString& ex
         m_receiver = nullptr;
         return false;
     }
-    qDebug() << "midiIn open sucess";
+    qDebug() << "midiIn open success";
     return true;
 }
 

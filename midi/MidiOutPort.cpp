@@ -18,7 +18,7 @@ bool MidiOutPort::open(int deviceIndex, const QString& expectedDevice)
         qWarning() << "midiOutOpen error" << m_backend.lastError();
         return false;
     }
-    qDebug() << "midiOutOpen sucess";
+    qDebug() << "midiOutOpen success";
     return true;
 }
 

@@ -13,7 +13,11 @@
 
 namespace {
 
-const char* const kOwnClientName = "Quintrel Editor";
+std::string& ownName()
+{
+    static std::string name = "Quintrel Editor";
+    return name;
+}
 
 void collectError(RtMidiError::Type type, const std::string& text, void* userData)
 {
@@ -300,7 +304,7 @@ private:
     RtMidiIn* alsaIn()
     {
         if (!m_in) {
-            m_in = std::make_unique<RtMidiIn>(m_api, kOwnClientName);
+            m_in = std::make_unique<RtMidiIn>(m_api, ownName());
             m_in->setErrorCallback(collectError, &m_errors);
         }
         return m_in.get();
@@ -309,7 +313,7 @@ private:
     RtMidiOut* alsaOut()
     {
         if (!m_out) {
-            m_out = std::make_unique<RtMidiOut>(m_api, kOwnClientName);
+            m_out = std::make_unique<RtMidiOut>(m_api, ownName());
             m_out->setErrorCallback(collectError, &m_errors);
         }
         return m_out.get();
@@ -348,7 +352,7 @@ std::shared_ptr<RtMidiBackend::InClient> RtMidiBackend::newInClient()
 {
     auto client = std::make_shared<InClient>();
     client->epoch = currentEpoch();
-    client->midi = std::make_unique<RtMidiIn>(m_api, kOwnClientName);
+    client->midi = std::make_unique<RtMidiIn>(m_api, ownName());
     client->midi->setErrorCallback(collectError, &client->errors);
     client->midi->ignoreTypes(false, true, true);
     client->midi->setCallback(&InputRelay::received, &client->relay);
@@ -359,7 +363,7 @@ std::shared_ptr<RtMidiBackend::OutClient> RtMidiBackend::newOutClient()
 {
     auto client = std::make_shared<OutClient>();
     client->epoch = currentEpoch();
-    client->midi = std::make_unique<RtMidiOut>(m_api, kOwnClientName);
+    client->midi = std::make_unique<RtMidiOut>(m_api, ownName());
     client->midi->setErrorCallback(collectError, &client->errors);
     return client;
 }
@@ -450,7 +454,7 @@ RtMidi::Api RtMidiBackend::chooseApi(const QString& api)
     if (!QFile::exists(QStringLiteral("/dev/snd/seq")))
         return RtMidi::UNIX_JACK;
     try {
-        RtMidiIn probe(RtMidi::LINUX_ALSA, kOwnClientName);
+        RtMidiIn probe(RtMidi::LINUX_ALSA, ownName());
         return RtMidi::LINUX_ALSA;
     } catch (const RtMidiError&) {
         return RtMidi::UNIX_JACK;
@@ -464,7 +468,12 @@ QString RtMidiBackend::apiName() const
 
 QString RtMidiBackend::ownClientName()
 {
-    return QString::fromLatin1(kOwnClientName);
+    return QString::fromStdString(ownName());
+}
+
+void RtMidiBackend::setOwnClientName(const QString& name)
+{
+    ownName() = name.toStdString();
 }
 
 QMap<int, MidiBackend::Port> RtMidiBackend::inputPorts()

@@ -35,6 +35,9 @@ public:
     QString apiName() const;
     /// The client name under which the editor's ports appear.
     static QString ownClientName();
+    /// Before the first backend: the client name of another program's ports ("Quintrel
+    /// Editor" unless set), so that a MIDI patchbay names the program that holds them.
+    static void setOwnClientName(const QString& name);
 
     QMap<int, Port> inputPorts() override;
     QMap<int, Port> outputPorts() override;

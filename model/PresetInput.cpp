@@ -49,6 +49,11 @@ bool PresetInput::read(const QString& path, Contents* contents, QString* errorTe
         setError(errorText, file.errorString());
         return false;
     }
+    return read(file, contents, errorText);
+}
+
+bool PresetInput::read(QFile& file, Contents* contents, QString* errorText)
+{
     QByteArray bytes;
     if (!readUpTo(file, &bytes, PresetFile::RecordSize, errorText))
         return false;

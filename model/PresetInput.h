@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 /// A preset the user names, read in either of the forms the programs write: the raw record
 /// of a preset file (PresetFile) or the JSON document of its settings (PresetJson). A file
 /// whose first character other than JSON's blanks is "{" is a document; any other file is
@@ -28,6 +30,9 @@ public:
     /// Reads @p path. False, with @p errorText set, when it cannot be opened or read, or
     /// when a document is larger than MaxDocumentSize.
     static bool read(const QString& path, Contents* contents, QString* errorText);
+    /// Reads an open file as read() reads a named one: standard input, for programs that
+    /// take "-" for it.
+    static bool read(QFile& file, Contents* contents, QString* errorText);
 
     /// Whether @p bytes begin, after JSON's blanks (space, tab, line feed, carriage return),
     /// with "{".

@@ -90,7 +90,9 @@ Run tst_CliFirmwareCheck::cli(const QStringList& arguments)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QUINTREL_HID", "sim:" + path("hid.sock"));
     environment.insert("XDG_DATA_HOME", path("data"));
-    return runCli(QStringList{"--settings", path("settings.ini")} + arguments, 120000, environment);
+    return runCli(QStringList{"--settings", TestPaths::cliSettings(path("settings.ini"))} +
+                      arguments,
+                  120000, environment);
 }
 
 void tst_CliFirmwareCheck::checkShowsTheControllerAndTheOffer_data()

@@ -95,7 +95,9 @@ Run tst_CliFirmwareUpdate::cli(const QStringList& arguments)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QUINTREL_HID", "sim:" + path("hid.sock"));
     environment.insert("XDG_DATA_HOME", path("data"));
-    return runCli(QStringList{"--settings", path("settings.ini")} + arguments, 120000, environment);
+    return runCli(QStringList{"--settings", TestPaths::cliSettings(path("settings.ini"))} +
+                      arguments,
+                  120000, environment);
 }
 
 void tst_CliFirmwareUpdate::firmwareArrivesWholeAndTheConfigurationIsKept_data()

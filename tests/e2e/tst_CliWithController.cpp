@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -41,6 +43,11 @@ private slots:
     void controllerFaultsFailTheGet();
     void noControllerFailsClearly_data();
     void noControllerFailsClearly();
+    void listAsJson();
+    void getToStandardOutputAndDiffAsJsonAgainstTheController();
+    void sendAsJsonAndQuiet();
+    void controllerChosenByNumberOrSerial_data();
+    void controllerChosenByNumberOrSerial();
     void unansweredReadIsAskedOnceMore();
     void controllerListedLateIsFound();
 
@@ -84,7 +91,8 @@ void tst_CliWithController::cleanupTestCase()
 Run tst_CliWithController::cli(const QStringList& arguments)
 {
     // The child inherits JACK_DEFAULT_SERVER and QUINTREL_MIDI_API=jack from JackServer.
-    return runCli(QStringList{"--settings", path("settings.ini")} + arguments);
+    return runCli(QStringList{"--settings", TestPaths::cliSettings(path("settings.ini"))} +
+                  arguments);
 }
 
 void tst_CliWithController::listShowsTheController()
@@ -225,7 +233,9 @@ void tst_CliWithController::getOfNamesNotValidInTheEncodingWritesNothing()
     QVERIFY(folder.isValid());
     for (const QByteArray& name : {QByteArray("\xFA.stm"), QByteArray("\xFB.stm")}) {
         const Run run = runCliWithBytes(
-            {"--settings", QFile::encodeName(path("settings.ini")), "get", name}, folder.path());
+            {"--settings", QFile::encodeName(TestPaths::cliSettings(path("settings.ini"))), "get",
+             name},
+            folder.path());
         QCOMPARE(run.exitCode, 2);
         QVERIFY2(run.err.contains("is not valid in this system's character encoding"),
                  qPrintable(run.err));
@@ -286,18 +296,136 @@ void tst_CliWithController::noControllerFailsClearly()
     const Run run = cli(QStringList{"--timeout", "1000"} + arguments);
 
     QCOMPARE(m_sim.command("plug"), QString("ok plugged"));
-    QCOMPARE(run.exitCode, 1);
+    // diff, as diff and cmp, exits 2 when it cannot compare.
+    QCOMPARE(run.exitCode, arguments.first() == "diff" ? 2 : 1);
     QCOMPARE(run.err, QString("quintrel-cli: no controller found: the MIDI system (jack) lists "
                               "no ports of \"Kalvor Quintrel M70\"\n"));
     QVERIFY(run.out.isEmpty());
     QVERIFY(!QFile::exists(path("never.stm")));
 }
 
+void tst_CliWithController::listAsJson()
+{
+    const Run run = cli({"list", "--json"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QJsonParseError error;
+    const QJsonObject document = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonObject expected{{"number", 1},
+                               {"firmware", "2.5.9"},
+                               {"serial", "E2E-CLI"},
+                               {"input", "Kalvor Quintrel M70:out"},
+                               {"output", "Kalvor Quintrel M70:in"}};
+    QCOMPARE(document, QJsonObject({{"controllers", QJsonArray{expected}}}));
+}
+
+// The preset on standard output is the controller's image; diff --json against the
+// controller gives each setting where a preset differs, with the values the simulator holds.
+void tst_CliWithController::getToStandardOutputAndDiffAsJsonAgainstTheController()
+{
+    Run run = cli({"get", "-"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    const QByteArray held = m_sim.dumpImage();
+    QCOMPARE(run.outBytes.toHex(' '), PresetFile::buildRecord(held).toHex(' '));
+
+    QByteArray edited = held;
+    edited[20 * 5 + 7 + 2] = char(62);
+    edited[900] = char(uchar(held.at(900)) ^ 1);
+    QVERIFY(writeAll(path("edited.stm"), PresetFile::buildRecord(edited)));
+    run = cli({"--json", "diff", path("edited.stm")});
+    QCOMPARE(run.exitCode, 1);
+    const QJsonArray differences =
+        QJsonDocument::fromJson(run.out.toUtf8()).object().value("differences").toArray();
+    QVERIFY2(!differences.isEmpty(), qPrintable(run.out));
+    QSet<int> offsets;
+    for (const QJsonValue& value : differences) {
+        const QJsonObject difference = value.toObject();
+        const int offset = difference.value("offset").toInt();
+        offsets << offset;
+        QCOMPARE(difference.value("old").toInt(), int(uchar(edited.at(offset))));
+        QCOMPARE(difference.value("new").toInt(), int(uchar(held.at(offset))));
+    }
+    for (int offset = 7; offset < 1007; ++offset)
+        if (edited.at(offset) != held.at(offset))
+            QVERIFY2(offsets.contains(offset), qPrintable(QString::number(offset)));
+
+    run = cli({"diff", "--json", path("nowhere.stm")});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.out.isEmpty());
+}
+
+void tst_CliWithController::sendAsJsonAndQuiet()
+{
+    Run run = cli({"--quiet", "get", path("backup.stm")});
+    QVERIFY2(run.exitCode == 0 && run.out.isEmpty() && run.err.isEmpty(),
+             qPrintable(run.out + run.err));
+    run = cli({"get", path("backup.stm")});
+    QCOMPARE(run.err,
+             "quintrel-cli: saved the controller's configuration in " + path("backup.stm") + "\n");
+    QVERIFY(run.out.isEmpty());
+
+    run = cli({"send", "--json", path("backup.stm")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(QJsonDocument::fromJson(run.out.toUtf8()).object(),
+             QJsonObject({{"verified", true}, {"differences", QJsonArray()}}));
+    run = cli({"send", "--quiet", path("backup.stm")});
+    QVERIFY2(run.exitCode == 0 && run.out.isEmpty() && run.err.isEmpty(),
+             qPrintable(run.out + run.err));
+
+    QCOMPARE(m_sim.command("fault corrupt-store"), QString("ok"));
+    run = cli({"send", "--json", path("backup.stm")});
+    QCOMPARE(m_sim.command("fault none"), QString("ok"));
+    QCOMPARE(run.exitCode, 1);
+    const QJsonObject document = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(document.value("verified"), QJsonValue(false));
+    const QJsonArray differences = document.value("differences").toArray();
+    QCOMPARE(differences.size(), 1);
+    QCOMPARE(differences.at(0).toObject().value("name").toString(),
+             QString("bank A / pad 1 / note"));
+    QCOMPARE(differences.at(0).toObject().value("newText").toString(), QString("61 (C#4)"));
+    QCOMPARE(cli({"send", path("backup.stm")}).exitCode, 0);
+}
+
+void tst_CliWithController::controllerChosenByNumberOrSerial_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("number") << "1" << 0 << "";
+    QTest::newRow("serial") << "E2E-CLI" << 0 << "";
+    QTest::newRow("number beyond") << "2" << 1 << "no controller is number 2";
+    QTest::newRow("serial of none")
+        << "E2E-XYZ" << 1 << "no controller is sending the serial number \"E2E-XYZ\"";
+}
+
+// A refusal lists the controllers present, as list does.
+void tst_CliWithController::controllerChosenByNumberOrSerial()
+{
+    QFETCH(QString, choice);
+    QFETCH(int, status);
+    QFETCH(QString, refusal);
+
+    const Run run = cli({"--controller", choice, "get", path("chosen.stm")});
+
+    QCOMPARE(run.exitCode, status);
+    QCOMPARE(QFile::exists(path("chosen.stm")), status == 0);
+    QFile::remove(path("chosen.stm"));
+    if (status != 0) {
+        QVERIFY2(run.err.startsWith("quintrel-cli: " + refusal), qPrintable(run.err));
+        QVERIFY2(run.err.contains("\n  1: firmware 2.5.9, serial E2E-CLI, MIDI in"),
+                 qPrintable(run.err));
+    }
+}
+
 Run tst_CliWithController::cliWatching(const QStringList& arguments,
                                        const std::function<void(const QByteArray&)>& onError)
 {
     QProcess process;
-    process.start(TestPaths::cli(), QStringList{"--settings", path("settings.ini")} + arguments);
+    process.start(TestPaths::cli(),
+                  QStringList{"--settings", TestPaths::cliSettings(path("settings.ini"))} +
+                      arguments);
     Run run;
     QByteArray err;
     const QDeadlineTimer deadline(30000);

@@ -319,7 +319,8 @@ void tst_ConfidenceWithController::cliAnswerTakenForTheReadBackIsReadAgain()
     QSignalSpy hints(m_window, &MainWindow::showHint);
     QProcess cli;
     cli.start(TestPaths::cli(),
-              {QStringLiteral("--settings"), m_scene.filePath(QStringLiteral("settings.ini")),
+              {QStringLiteral("--settings"),
+               TestPaths::cliSettings(m_scene.filePath(QStringLiteral("settings.ini"))),
                QStringLiteral("send"), preset});
 
     // The CLI's write is in, its read-back request follows it at once.

@@ -99,8 +99,8 @@ void tst_HidrawFirmwareUpdate::firmwareArrivesByteIdentical()
     environment.insert("QUINTREL_HID", "hidapi");
     environment.insert("XDG_DATA_HOME", path("data"));
     cli.setProcessEnvironment(environment);
-    cli.start(TestPaths::cli(),
-              {"--settings", path("settings.ini"), "firmware-update", path("firmware.bin")});
+    cli.start(TestPaths::cli(), {"--settings", TestPaths::cliSettings(path("settings.ini")),
+                                 "firmware-update", path("firmware.bin")});
     QVERIFY(cli.waitForFinished(240000));
     const QString err = QString::fromUtf8(cli.readAllStandardError());
     QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0, qPrintable(err));

@@ -297,7 +297,9 @@ void tst_MidiExchange::cliGetBesideTheEditorKeepsItsEdits()
     QProcess cli;
     QSignalSpy finished(&cli, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
     const QString backup = m_dir.filePath("beside-the-editor.stm");
-    cli.start(TestPaths::cli(), {"--settings", m_dir.filePath("settings.ini"), "get", backup});
+    cli.start(
+        TestPaths::cli(),
+        {"--settings", TestPaths::cliSettings(m_dir.filePath("settings.ini")), "get", backup});
     // The editor's event loop runs meanwhile, as it does beside a real command.
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
     QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0,

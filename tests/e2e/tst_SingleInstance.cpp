@@ -56,6 +56,8 @@ public:
         }
     }
 
+    /// Names a preset on the command line.
+    void openPreset(const QString& path) { m_process.setArguments(m_process.arguments() << path); }
     void start()
     {
         m_process.start();
@@ -95,6 +97,7 @@ private slots:
     void secondStartRaisesFirstAndLeaves();
     void startAfterKilledInstanceRuns();
     void simultaneousStartsLeaveOne();
+    void presetOnTheCommandLineOpensInTheRunningEditor();
 
 private:
     Editor& editor(const QString& name);
@@ -196,6 +199,35 @@ void tst_SingleInstance::simultaneousStartsLeaveOne()
         kept.process().kill();
         QVERIFY(kept.process().waitForFinished(s_startTimeoutMs));
     }
+}
+
+// The first start opens its preset itself; a later one hands its preset over, and the running
+// editor opens it and comes to the front. A path relative to the later start's folder reaches
+// it whole.
+void tst_SingleInstance::presetOnTheCommandLineOpensInTheRunningEditor()
+{
+    const QString first = m_root->filePath("first.stm");
+    QVERIFY(QFile::copy(TestPaths::dataDir() + "/default-preset.stm", first));
+    QVERIFY(QDir().mkpath(m_root->filePath("elsewhere")));
+    const QString second = m_root->filePath("elsewhere/second preset.stm");
+    QVERIFY(QFile::copy(TestPaths::dataDir() + "/default-preset.stm", second));
+
+    Editor& running = editor("running");
+    running.openPreset(first);
+    QVERIFY2(startAndWait(running), running.errors().constData());
+    QTRY_VERIFY_WITH_TIMEOUT(running.errors().contains("opened the preset " + first.toUtf8()),
+                             s_startTimeoutMs);
+
+    Editor& later = editor("later");
+    later.process().setWorkingDirectory(m_root->filePath("elsewhere"));
+    later.openPreset("second preset.stm");
+    later.start();
+    verifyTurnedAway(later);
+
+    QTRY_VERIFY_WITH_TIMEOUT(running.errors().contains("opened the preset " + second.toUtf8()),
+                             s_startTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(running.logFiles().contains(s_raised), s_startTimeoutMs);
+    QVERIFY(running.running());
 }
 
 QTEST_GUILESS_MAIN(tst_SingleInstance)

@@ -218,7 +218,9 @@ public:
         uhid_event event;
         std::memset(&event, 0, sizeof event);
         event.type = UHID_DESTROY;
-        (void)::write(m_fd, &event, sizeof event);
+        // Closing destroys the device as well; the event only says so first.
+        if (::write(m_fd, &event, sizeof event) != ssize_t(sizeof event))
+            qWarning("OtherHidDevice: UHID_DESTROY not written; closing destroys it");
         ::close(m_fd);
     }
 
@@ -404,8 +406,8 @@ void tst_UsbGadgetController::cliUpdateReEnumeratesAndTheUdevRuleMatches()
     const QByteArray firmware = firmwareOf(62 * 300 + 23);
     QVERIFY(writeFile(path("cli-firmware.bin"), firmware));
     QProcess cli;
-    cli.start(TestPaths::cli(),
-              {"--settings", path("settings.ini"), "firmware-update", path("cli-firmware.bin")});
+    cli.start(TestPaths::cli(), {"--settings", TestPaths::cliSettings(path("settings.ini")),
+                                 "firmware-update", path("cli-firmware.bin")});
     QStringList updateNodes;
     bool ruleMatched = false;
     while (!cli.waitForFinished(20)) {

@@ -265,7 +265,8 @@ void tst_YmodemOverPty::cliExitStatus()
 
     QProcess cli;
     cli.setWorkingDirectory(m_dir->path());
-    cli.start(TestPaths::cli(), QStringList{"--settings", settings} + arguments);
+    cli.start(TestPaths::cli(),
+              QStringList{"--settings", TestPaths::cliSettings(settings)} + arguments);
     QVERIFY(cli.waitForStarted());
     if (receiver == "rb")
         QVERIFY(m_receiver.start(m_pair.receiverPath(), m_inbox));

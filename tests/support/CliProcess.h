@@ -16,6 +16,8 @@ struct Run
     int exitCode = -1;
     QString out;
     QString err;
+    /// Standard output as it came, for a preset written there.
+    QByteArray outBytes;
 };
 
 /// Runs the built quintrel-cli with `arguments` and waits at most `timeoutMs` for it to end.
@@ -32,7 +34,31 @@ inline Run runCli(const QStringList& arguments, int timeoutMs = 30000,
         return run;
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.outBytes = process.readAllStandardOutput();
+    run.out = QString::fromUtf8(run.outBytes);
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+/// Runs the built quintrel-cli with `input` on its standard input, which then ends.
+inline Run runCliWithInput(const QStringList& arguments, const QByteArray& input,
+                           int timeoutMs = 30000)
+{
+    QProcess process;
+    process.start(TestPaths::cli(), arguments);
+    Run run;
+    if (!process.waitForStarted(timeoutMs))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.outBytes = process.readAllStandardOutput();
+    run.out = QString::fromUtf8(run.outBytes);
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }
@@ -63,7 +89,8 @@ inline Run runCliWithBytes(const QList<QByteArray>& arguments, const QString& fo
         return run;
     }
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.outBytes = process.readAllStandardOutput();
+    run.out = QString::fromUtf8(run.outBytes);
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
 }

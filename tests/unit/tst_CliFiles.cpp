@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -43,6 +46,14 @@ private slots:
     void documentLargerThanAnyPresetIsNotRead();
     void badJsonDocumentIsRefusedBeforeTheController();
     void homeFromThePasswordDatabaseWhenUnset();
+    void exitStatusOfDiffAsDiffAndCmpGiveIt_data();
+    void exitStatusOfDiffAsDiffAndCmpGiveIt();
+    void dashIsStandardInputOrOutput_data();
+    void dashIsStandardInputOrOutput();
+    void diffAsJsonNamesEachDifference();
+    void quietLeavesOnlyErrors_data();
+    void quietLeavesOnlyErrors();
+    void settingsFileThatDoesNotExistIsRefused();
 
 private:
     Run cli(const QStringList& arguments);
@@ -63,6 +74,8 @@ void tst_CliFiles::init()
     QDir dir(m_dir.path());
     for (const QString& name : dir.entryList(QDir::Files))
         dir.remove(name);
+    // quintrel-cli refuses a settings file that is not there.
+    QVERIFY(writeAll(path("settings.ini"), QByteArray()));
 }
 
 Run tst_CliFiles::cli(const QStringList& arguments)
@@ -148,6 +161,18 @@ void tst_CliFiles::wrongUsageExits2_data()
         << "firmware-update takes either FILE or --online";
     QTest::newRow("--online for the check")
         << QStringList{"firmware-check", "--online"} << "firmware-check takes no --online";
+    QTest::newRow("--json for export")
+        << QStringList{"export", "a.stm", "--json"} << "export takes no --json";
+    QTest::newRow("--controller for import")
+        << QStringList{"import", "a.json", "-o", "b.stm", "--controller", "2"}
+        << "import takes no --controller";
+    QTest::newRow("standard input twice")
+        << QStringList{"diff", "-", "-"} << "standard input (\"-\") can be read only once";
+    QTest::newRow("firmware from standard input") << QStringList{"firmware-update", "-"}
+                                                  << "firmware-update reads its firmware from a "
+                                                     "named file";
+    QTest::newRow("quiet and verbose")
+        << QStringList{"list", "--quiet", "--verbose"} << "--quiet and --verbose exclude";
     QTest::newRow("firmware-check with a file")
         << QStringList{"firmware-check", "f.bin"}
         << "wrong number of arguments; usage: quintrel-cli firmware-check";
@@ -219,7 +244,8 @@ void tst_CliFiles::importRefusesBadDocument()
     for (const QString& text : expected)
         QVERIFY2(run.err.contains(text), qPrintable(run.err));
     QCOMPARE(readAll(path("kept.stm")), before);
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), (QStringList{"bad.json", "kept.stm"}));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files),
+             (QStringList{"bad.json", "kept.stm", "settings.ini"}));
 }
 
 void tst_CliFiles::unreadableOrDamagedPresetFails_data()
@@ -337,7 +363,8 @@ void tst_CliFiles::presetOfAnotherSizeIsRefused()
     qputenv("JACK_DEFAULT_SERVER", "quintrel-no-such-server");
     const Run run = cli(command + QStringList{path("file.stm")});
     qunsetenv("JACK_DEFAULT_SERVER");
-    QCOMPARE(run.exitCode, 1);
+    // diff, as diff and cmp, exits 2 when it cannot compare.
+    QCOMPARE(run.exitCode, command.first() == "diff" ? 2 : 1);
     QCOMPARE(run.err, QString("quintrel-cli: %1 is no preset: it holds %2 bytes, a preset exactly "
                               "1010 (or a JSON document, as export writes it)\n")
                           .arg(path("file.stm"))
@@ -392,7 +419,7 @@ void tst_CliFiles::badJsonDocumentIsRefusedBeforeTheController()
     for (const QStringList& command :
          {QStringList{"send"}, QStringList{"diff", defaultPreset()}, QStringList{"export"}}) {
         const Run run = cli(command + QStringList{path("bad.json")});
-        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.exitCode, command.first() == "diff" ? 2 : 1);
         QVERIFY2(run.err.startsWith("quintrel-cli: " + path("bad.json") + " is refused"),
                  qPrintable(run.err));
         for (const QString& text : expected)
@@ -428,6 +455,191 @@ void tst_CliFiles::homeFromThePasswordDatabaseWhenUnset()
                                 ", the home folder the password database gives\n"),
              qPrintable(run.err));
     QCOMPARE(run.err.count("HOME"), 1);
+}
+
+namespace {
+
+/// Two presets that differ in two settings, as diffOfTwoPresets writes them.
+void writeTwoPresets(const QString& a, const QString& b)
+{
+    DataManagement data;
+    data.initDefaultData();
+    QString reason;
+    QVERIFY(PresetFile::write(a, data.imageData(), &reason));
+    data.setPadInfo(20, "padData", 62);
+    data.setBQMInfo(2, "bqmCh", 10);
+    QVERIFY(PresetFile::write(b, data.imageData(), &reason));
+}
+
+} // namespace
+
+void tst_CliFiles::exitStatusOfDiffAsDiffAndCmpGiveIt_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("equal") << QStringList{"a.stm", "a.stm"} << 0;
+    QTest::newRow("different") << QStringList{"a.stm", "b.stm"} << 1;
+    QTest::newRow("first missing") << QStringList{"none.stm", "b.stm"} << 2;
+    QTest::newRow("second missing") << QStringList{"a.stm", "none.stm"} << 2;
+    QTest::newRow("second damaged") << QStringList{"a.stm", "damaged.stm"} << 2;
+    QTest::newRow("second no preset") << QStringList{"a.stm", "short.stm"} << 2;
+}
+
+void tst_CliFiles::exitStatusOfDiffAsDiffAndCmpGiveIt()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, status);
+    writeTwoPresets(path("a.stm"), path("b.stm"));
+    QByteArray damaged = readAll(path("a.stm"));
+    damaged[10 + 150 - 7] = char(0x90);
+    QVERIFY(writeAll(path("damaged.stm"), damaged));
+    QVERIFY(writeAll(path("short.stm"), damaged.left(500)));
+
+    const Run run = cli({"diff", path(files.at(0)), path(files.at(1))});
+
+    QCOMPARE(run.exitCode, status);
+    QCOMPARE(run.out.isEmpty(), status != 1);
+    QCOMPARE(run.err.isEmpty(), status != 2);
+}
+
+void tst_CliFiles::dashIsStandardInputOrOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("input");    // a file in the test folder, or empty
+    QTest::addColumn<QString>("expected"); // the file standard output must equal, or empty
+    QTest::addColumn<QString>("written");  // a file the command must write equal to expected
+
+    QTest::newRow("export of standard input") << QStringList{"export", "-"} << "a.stm"
+                                              << "a.json"
+                                              << "";
+    QTest::newRow("export to -o -") << QStringList{"export", "a.stm", "-o", "-"} << ""
+                                    << "a.json"
+                                    << "";
+    QTest::newRow("import of standard input")
+        << QStringList{"import", "-", "-o", "back.stm"} << "a.json"
+        << ""
+        << "back.stm";
+    QTest::newRow("import to standard output") << QStringList{"import", "a.json", "-o", "-"} << ""
+                                               << "a.stm"
+                                               << "";
+    QTest::newRow("import from and to the standard streams")
+        << QStringList{"import", "-", "-o", "-"} << "a.json"
+        << "a.stm"
+        << "";
+    QTest::newRow("a JSON document on standard input") << QStringList{"export", "-"} << "a.json"
+                                                       << "a.json"
+                                                       << "";
+}
+
+// The bytes that cross the pipes are those the named files hold.
+void tst_CliFiles::dashIsStandardInputOrOutput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    QFETCH(QString, written);
+    QVERIFY(QFile::copy(defaultPreset(), path("a.stm")));
+    QCOMPARE(cli({"export", path("a.stm"), "-o", path("a.json")}).exitCode, 0);
+    QStringList inFolder;
+    for (const QString& argument : arguments)
+        inFolder << (argument.endsWith(".stm") || argument.endsWith(".json") ? path(argument)
+                                                                             : argument);
+
+    const Run run = runCliWithInput(QStringList{"--settings", path("settings.ini")} + inFolder,
+                                    input.isEmpty() ? QByteArray() : readAll(path(input)));
+
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    if (!expected.isEmpty())
+        QCOMPARE(run.outBytes, readAll(path(expected)));
+    else
+        QVERIFY(run.out.isEmpty());
+    if (!written.isEmpty())
+        QCOMPARE(readAll(path(written)).toHex(' '), readAll(path("a.stm")).toHex(' '));
+    QVERIFY(!QFile::exists(path("-")));
+    QVERIFY(!QFile::exists("-"));
+}
+
+// Each difference of the text form, with its offset and both values; the values are those
+// of the two images at the offset.
+void tst_CliFiles::diffAsJsonNamesEachDifference()
+{
+    writeTwoPresets(path("a.stm"), path("b.stm"));
+    const Run run = cli({"diff", "--json", path("a.stm"), path("b.stm")});
+    QCOMPARE(run.exitCode, 1);
+    QJsonParseError error;
+    const QJsonObject document = QJsonDocument::fromJson(run.out.toUtf8(), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonArray differences = document.value("differences").toArray();
+    QCOMPARE(differences.size(), 2);
+    const QByteArray a = readAll(path("a.stm"));
+    const QByteArray b = readAll(path("b.stm"));
+    const QStringList lines = cli({"diff", path("a.stm"), path("b.stm")}).out.split('\n');
+    for (int i = 0; i < differences.size(); ++i) {
+        const QJsonObject difference = differences.at(i).toObject();
+        const int offset = difference.value("offset").toInt();
+        const int recordOffset = offset - 7 + PresetFile::SettingsOffset;
+        QCOMPARE(difference.value("old").toInt(), int(uchar(a.at(recordOffset))));
+        QCOMPARE(difference.value("new").toInt(), int(uchar(b.at(recordOffset))));
+        QCOMPARE(lines.at(i), QString("%1: %2 -> %3")
+                                  .arg(difference.value("name").toString(),
+                                       difference.value("oldText").toString(),
+                                       difference.value("newText").toString()));
+    }
+    QCOMPARE(differences.at(0).toObject().value("name").toString(),
+             QString("bank B / pad 5 / note"));
+
+    const Run equal = cli({"diff", "--json", path("a.stm"), path("a.stm")});
+    QCOMPARE(equal.exitCode, 0);
+    QCOMPARE(QJsonDocument::fromJson(equal.out.toUtf8()).object(),
+             QJsonObject({{"differences", QJsonArray()}}));
+}
+
+void tst_CliFiles::quietLeavesOnlyErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("success"); // what the run says on standard error without --quiet
+
+    QTest::newRow("export") << QStringList{"export", "a.stm", "-o", "a.json"} << "wrote ";
+    QTest::newRow("import") << QStringList{"import", "a.json", "-o", "b.stm"} << "wrote ";
+}
+
+// Without --quiet the success is told on standard error (standard output may carry a
+// preset); with it, nothing but the work is done.
+void tst_CliFiles::quietLeavesOnlyErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, success);
+    QVERIFY(QFile::copy(defaultPreset(), path("a.stm")));
+    QCOMPARE(cli({"export", path("a.stm"), "-o", path("a.json")}).exitCode, 0);
+    QStringList inFolder;
+    for (const QString& argument : arguments)
+        inFolder << (argument.contains('.') ? path(argument) : argument);
+
+    Run run = cli(inFolder);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.startsWith("quintrel-cli: " + success), qPrintable(run.err));
+
+    run = cli(QStringList{"--quiet"} + inFolder);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+
+    // Errors stay.
+    run = cli({"--quiet", "export", path("none.stm")});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("cannot read"), qPrintable(run.err));
+}
+
+void tst_CliFiles::settingsFileThatDoesNotExistIsRefused()
+{
+    const Run run = runCli({"--settings", path("missing.ini"), "export", defaultPreset()});
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.err,
+             "quintrel-cli: the settings file " + path("missing.ini") + " does not exist\n");
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(!QFile::exists(path("missing.ini")));
 }
 
 QTEST_GUILESS_MAIN(tst_CliFiles)

@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,6 +46,10 @@ private slots:
     void desktopEntryIconIsInTheHicolorTheme();
     void metainfoDescribesTheDesktopEntry();
     void udevRuleIsWhereUdevReadsIt();
+    void presetTypeIsWhereSharedMimeInfoReadsIt();
+    void manualPagesAreFoundByMan_data();
+    void manualPagesAreFoundByMan();
+    void metainfoPassesAppstreamValidation();
 
 private:
     QString installed(const QString& relative) const { return m_prefix.filePath(relative); }
@@ -145,6 +150,73 @@ void tst_InstallLayout::udevRuleIsWhereUdevReadsIt()
     const QString text = readText(rules.filePath(files.constFirst()));
     QVERIFY(text.contains(QLatin1String("SUBSYSTEM==\"hidraw\"")));
     QVERIFY(text.contains(QLatin1String("TAG+=\"uaccess\"")));
+}
+
+void tst_InstallLayout::presetTypeIsWhereSharedMimeInfoReadsIt()
+{
+    const QString text = readText(installed("share/mime/packages/quintrel-editor.xml"));
+    const QString type = firstMatch(text, QStringLiteral("<mime-type type=\"([^\"]+)\""));
+    QCOMPARE(type, QString("application/x-quintrel-preset"));
+    QCOMPARE(firstMatch(readText(desktopEntry()), QStringLiteral("^MimeType=([^;]+);")), type);
+}
+
+void tst_InstallLayout::manualPagesAreFoundByMan_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("usage"); // a line of its --help, as the page shows it
+    QTest::newRow("editor") << "quintrel-editor"
+                            << "--settings";
+    QTest::newRow("cli") << "quintrel-cli"
+                         << "firmware-update";
+    QTest::newRow("simulator") << "quintrel-sim"
+                               << "--hid-socket";
+}
+
+// man finds each page under the prefix's share/man, and the page formats without a warning.
+void tst_InstallLayout::manualPagesAreFoundByMan()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, usage);
+    if (QStandardPaths::findExecutable("help2man").isEmpty())
+        QSKIP("help2man is not installed: the build writes no manual pages");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("MANPATH", installed("share/man"));
+    environment.insert("MANWIDTH", "80");
+    QProcess where;
+    where.setProcessEnvironment(environment);
+    where.start("man", {"-w", program});
+    QVERIFY(where.waitForFinished(30000));
+    const QString page = QString::fromUtf8(where.readAllStandardOutput()).trimmed();
+    QCOMPARE(page, installed("share/man/man1/" + program + ".1.gz"));
+
+    QProcess man;
+    man.setProcessEnvironment(environment);
+    man.start("man", {"-l", "--warnings", page});
+    QVERIFY(man.waitForFinished(30000));
+    QCOMPARE(man.exitCode(), 0);
+    const QString text = QString::fromUtf8(man.readAllStandardOutput());
+    QVERIFY2(text.contains(usage), qPrintable(text));
+    QVERIFY2(man.readAllStandardError().isEmpty(), qPrintable(page));
+}
+
+void tst_InstallLayout::metainfoPassesAppstreamValidation()
+{
+    if (QStandardPaths::findExecutable("appstreamcli").isEmpty())
+        QSKIP("appstreamcli is not installed");
+    const QDir metainfo(installed(QStringLiteral("share/metainfo")));
+    const QStringList files = metainfo.entryList({"*.metainfo.xml"}, QDir::Files);
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files.constFirst(), files.constFirst().toLower());
+    QProcess validate;
+    validate.setProcessChannelMode(QProcess::MergedChannels);
+    validate.start("appstreamcli",
+                   {"validate", "--pedantic", "--no-net", metainfo.filePath(files.constFirst())});
+    QVERIFY(validate.waitForFinished(60000));
+    const QString report = QString::fromUtf8(validate.readAll());
+    QVERIFY2(validate.exitCode() == 0, qPrintable(report));
+    // Pedantic remarks do not fail the validation; none is wanted either.
+    QVERIFY2(!report.contains(QRegularExpression("^[EWIP]: ", QRegularExpression::MultilineOption)),
+             qPrintable(report));
 }
 
 QTEST_GUILESS_MAIN(tst_InstallLayout)

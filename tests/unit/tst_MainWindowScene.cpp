@@ -140,7 +140,7 @@ void tst_MainWindowScene::menusOpenWithTheirEntries_data()
 {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<int>("entries");
-    QTest::newRow("File") << "fileMenu" << 7;
+    QTest::newRow("File") << "fileMenu" << 8; // Recent Presets after Open
     QTest::newRow("Function") << "functionMenu" << 3;
     QTest::newRow("Help") << "helpMenu" << 4;
 }

@@ -86,7 +86,7 @@ void tst_MidiPort::openTwiceOpensOnce()
 
     QCOMPARE(m_backend.inputOpenCount() - inputsBefore, 1);
     QCOMPARE(m_backend.outputOpenCount() - outputsBefore, 1);
-    QCOMPARE(capture.lines(), QStringList({"midiIn open sucess", "midiOutOpen sucess"}));
+    QCOMPARE(capture.lines(), QStringList({"midiIn open success", "midiOutOpen success"}));
 }
 
 void tst_MidiPort::openChecksTheDeviceAtTheIndex_data()
@@ -144,7 +144,7 @@ void tst_MidiPort::closeOnClosedPortDoesNothing()
     out.close();
     in.close();
     out.close();
-    QCOMPARE(capture.lines(), QStringList({"midiIn open sucess", "midiOutOpen sucess",
+    QCOMPARE(capture.lines(), QStringList({"midiIn open success", "midiOutOpen success",
                                            "midiIn close ", "midiOut close"}));
     QCOMPARE(m_backend.openInputs(), 0);
     QCOMPARE(m_backend.openOutputs(), 0);

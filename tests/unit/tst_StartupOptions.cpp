@@ -19,6 +19,7 @@ class tst_StartupOptions : public QObject
 private slots:
     void parse_data();
     void parse();
+    void presetFilesBecomeAbsolute();
     void programPrintsAndExits_data();
     void programPrintsAndExits();
     void platformOptionReachesQt();
@@ -108,6 +109,18 @@ void tst_StartupOptions::parse()
     QTEST(options.demo, "demo");
     QTEST(options.settingsFile, "settings");
     QTEST(options.error, "error");
+}
+
+// A running editor has another working folder: the paths it is handed must stand alone.
+void tst_StartupOptions::presetFilesBecomeAbsolute()
+{
+    const StartupOptions options = StartupOptions::parse(
+        {"e", "-platform", "offscreen", "backup.stm", "--demo", "/tmp/other.json"});
+    QVERIFY(options.error.isEmpty());
+    QVERIFY(options.demo);
+    QCOMPARE(options.presetFiles,
+             QStringList({QDir::current().absoluteFilePath("backup.stm"), "/tmp/other.json"}));
+    QVERIFY(StartupOptions::parse({"e", "--demo"}).presetFiles.isEmpty());
 }
 
 void tst_StartupOptions::programPrintsAndExits_data()

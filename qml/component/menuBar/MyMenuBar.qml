@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQml.Models 2.15
 import QtQuick.Window 2.15
 import "../../BaseControl"
 
@@ -172,6 +173,24 @@ Item {
                 property string keyText: openKey.nativeText
                 text: qsTr("Open")
                 onTriggered: MainLogic.openFile()
+            }
+            // The presets last opened or saved (MainLogic keeps them), newest first.
+            Menu {
+                id: recentMenu
+                objectName: "recentMenu"
+                title: qsTr("Recent Presets")
+                enabled: MainLogic.recentPresets.length > 0
+
+                Instantiator {
+                    model: MainLogic.recentPresets
+                    delegate: MenuItem {
+                        objectName: "recentPreset" + index
+                        text: modelData
+                        onTriggered: MainLogic.openPath(modelData)
+                    }
+                    onObjectAdded: recentMenu.insertItem(index, object)
+                    onObjectRemoved: recentMenu.removeItem(object)
+                }
             }
             Action {
                 id: actionSave
