@@ -137,10 +137,10 @@ Item {
             compare(fileMenu.count, 0)
             fileMenu.open()
             tryCompare(fileMenu, "opened", true)
-            compare(fileMenu.count, 7)
+            compare(fileMenu.count, 8) // Recent Presets after Open
             compare(fileMenu.itemAt(0).text, "Open")
             compare(fileMenu.itemAt(0).height, 35)
-            compare(fileMenu.itemAt(6).text, "Quit")
+            compare(fileMenu.itemAt(7).text, "Quit")
             fileMenu.close()
             var helpMenu = bar.menuAt(2)
             helpMenu.open()
