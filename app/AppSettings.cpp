@@ -36,6 +36,7 @@ QVariant defaultValue(const QString& key)
         {"Hid/Backend", "hidapi"},
         {"Serial/Port", "/dev/ttyUSB0"},
         {"Device/VerifyWrites", true},
+        {"Device/ReplyWaitMs", 2000},
     };
     return defaults.value(key);
 }
@@ -179,6 +180,13 @@ QString AppSettings::serialPort() const
 bool AppSettings::verifyWrites() const
 {
     return value("Device/VerifyWrites").toBool();
+}
+
+int AppSettings::replyWaitMs() const
+{
+    bool ok = false;
+    const int ms = value("Device/ReplyWaitMs").toInt(&ok);
+    return ok && ms >= 100 ? ms : 2000;
 }
 
 DetectionSettings AppSettings::detectionSettings() const

@@ -57,6 +57,8 @@ public:
     /// Whether each configuration write is read back and compared (Device/VerifyWrites, on
     /// unless a controller's firmware stores some value differently).
     bool verifyWrites() const;
+    /// Device/ReplyWaitMs: how long a request waits for the controller's answer.
+    int replyWaitMs() const;
 
     /// The values each lower part takes, read now.
     DetectionSettings detectionSettings() const;

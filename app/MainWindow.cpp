@@ -197,6 +197,7 @@ void MainWindow::createDeviceExchange()
     connect(m_deviceExchange.get(), &DeviceExchange::configurationWritten, m_history,
             &ImageHistory::markSaved);
     m_deviceExchange->setVerifyWrites(AppSettings().verifyWrites());
+    m_deviceExchange->setReplyWaitMs(AppSettings().replyWaitMs());
     m_mismatchBox = std::make_unique<WriteMismatchBox>(this);
     connect(m_deviceExchange.get(), &DeviceExchange::writeMismatch, this,
             [this](const QStringList& lines) { m_mismatchBox->show(lines); });

@@ -201,7 +201,7 @@ void DeviceExchange::watchReads()
         m_readTimer.stop();
         return;
     }
-    const qint64 leftMs = (oldest + PendingRequests::kExpiryNs - now) / 1000000;
+    const qint64 leftMs = (oldest + m_configurationRequests.expiryNs() - now) / 1000000;
     m_readTimer.start(int(qMax<qint64>(leftMs, 0)) + 1);
 }
 
@@ -213,8 +213,16 @@ void DeviceExchange::reportExpiredReads(qint64 atNs)
         return;
     m_readHintsOwed = waiting;
     qCWarning(defaultLog) << "no valid configuration reply within"
-                          << PendingRequests::kExpiryNs / 1000000 << "ms";
+                          << m_configurationRequests.expiryNs() / 1000000 << "ms";
     emit showHint(false, false);
+}
+
+void DeviceExchange::setReplyWaitMs(int ms)
+{
+    const qint64 expiryNs = qint64(qMax(ms, 1)) * 1000 * 1000;
+    for (PendingRequests* requests :
+         {&m_configurationRequests, &m_probeRequests, &m_versionRequests, &m_verifyRequests})
+        requests->setExpiryNs(expiryNs);
 }
 
 void DeviceExchange::getVerData()

@@ -56,6 +56,8 @@ public:
     /// Turns the read-back after each write on or off (off until called; the editor follows
     /// the setting Device/VerifyWrites).
     void setVerifyWrites(bool on) { m_verifyWrites = on; }
+    /// How long every request waits for its answer (default 2000 ms).
+    void setReplyWaitMs(int ms);
     /// Asks for the configuration. Emits showHint(false, true) once a valid reply was loaded,
     /// and showHint(false, false) when the request was not written, the reply was refused or
     /// none came within PendingRequests::kExpiryNs.

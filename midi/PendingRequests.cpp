@@ -33,6 +33,6 @@ qint64 PendingRequests::oldestWaiting(qint64 atNs)
 
 void PendingRequests::dropExpired(qint64 atNs)
 {
-    while (!m_writtenAt.empty() && atNs - m_writtenAt.front() > kExpiryNs)
+    while (!m_writtenAt.empty() && atNs - m_writtenAt.front() > m_expiryNs)
         m_writtenAt.pop_front();
 }

@@ -27,6 +27,10 @@ public:
     /// When the oldest request still waiting for an answer at `atNs` was written; -1 when none
     /// waits. Requests that waited too long are dropped first.
     qint64 oldestWaiting(qint64 atNs);
+    /// How long a request waits from now on, instead of kExpiryNs (an emulated or very slow
+    /// machine answers later than the controller's 2 s).
+    void setExpiryNs(qint64 expiryNs) { m_expiryNs = expiryNs; }
+    qint64 expiryNs() const { return m_expiryNs; }
     /// Forgets every pending request.
     void clear() { m_writtenAt.clear(); }
     int count() const { return int(m_writtenAt.size()); }
@@ -35,4 +39,5 @@ private:
     void dropExpired(qint64 atNs);
 
     std::deque<qint64> m_writtenAt;
+    qint64 m_expiryNs = kExpiryNs;
 };

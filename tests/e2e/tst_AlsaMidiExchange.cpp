@@ -6,6 +6,7 @@
 #include "support/SimProcess.h"
 
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -56,6 +57,10 @@ void tst_AlsaMidiExchange::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
     AppSettings::setFilePath(m_dir.filePath("settings.ini"));
+    // The guest is an emulated machine, some ten times slower than a desk's, where a scene
+    // refresh alone can hold the window up past the controller's 2 s.
+    QSettings(m_dir.filePath("settings.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Device/ReplyWaitMs"), 20000);
     qputenv("QUINTREL_MIDI_API", "alsa");
     QVERIFY(m_sim.start({"--midi", "alsa", "--version", "2.5.9", "--serial", "E2E-0042"}));
 

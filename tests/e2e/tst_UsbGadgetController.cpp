@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -291,6 +292,10 @@ void tst_UsbGadgetController::initTestCase()
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_dir.isValid());
     AppSettings::setFilePath(m_dir.filePath("settings.ini"));
+    // The guest is an emulated machine, some ten times slower than a desk's, where a scene
+    // refresh alone can hold the window up past the controller's 2 s.
+    QSettings(m_dir.filePath("settings.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("Device/ReplyWaitMs"), 20000);
     qputenv("QUINTREL_MIDI_API", "alsa");
     qputenv("QUINTREL_HID", "hidapi");
     qputenv("XDG_DATA_HOME", path("data").toLocal8Bit());
