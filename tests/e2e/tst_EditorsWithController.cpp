@@ -545,13 +545,15 @@ void tst_EditorsWithController::sendWithFileMenu()
     QVERIFY(menu);
     QVERIFY(QMetaObject::invokeMethod(menu, "open"));
     QTRY_VERIFY(menu->property("opened").toBool());
+    // Open, Recent Presets, Save, Save As, Send To Hardware.
+    const int sendIndex = 4;
     QQuickItem* entry = nullptr;
-    QVERIFY(
-        QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, 3)));
+    QVERIFY(QMetaObject::invokeMethod(menu, "itemAt", Q_RETURN_ARG(QQuickItem*, entry),
+                                      Q_ARG(int, sendIndex)));
     QVERIFY(entry);
     QCOMPARE(entry->property("text").toString(), QStringLiteral("Send To Hardware"));
     // The entries are made when the menu first opens: wait until the list has laid them out.
-    QTRY_VERIFY(entry->y() >= 3 * entry->height() - 1);
+    QTRY_VERIFY(entry->y() >= sendIndex * entry->height() - 1);
     QTest::mouseClick(sceneWindow(), Qt::LeftButton, {}, centreOf(entry));
     QTRY_VERIFY(!menu->property("visible").toBool());
 }
